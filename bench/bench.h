@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+#include "standin_host/host.h"
+#include "standin_host/scratch_folder.h"
+
+// A movie without the strict host's overhead, and the ways to put a row into the table. Every
+// figure compares two measurements of one run, so that it says little about the machine.
+class Bench : public standin::Host, public standin::ScratchFolder {
+public:
+    using Work = std::function<void()>;
+
+    Bench();
+
+    // How many times as fast as the yardstick the work is.
+    void SpeedAtLeast(double target, const std::string& name, const Work& work,
+                      const std::string& yardstickName, const Work& yardstick);
+    // How many times as long as the yardstick the work takes.
+    void TimeAtMost(double target, const std::string& name, const Work& work,
+                    const std::string& yardstickName, const Work& yardstick);
+    // Ten times the size in at most twelve times the time. `prepare` returns the work for a size.
+    void GrowsLinearly(const std::string& name, std::size_t size,
+                       const std::function<Work(std::size_t)>& prepare);
+    // The most memory that the process has in use while the work runs, over what it had before.
+    void MemoryStaysFlat(const std::string& name, const Work& work);
+
+    // The shortest of a few runs, in seconds.
+    static double Seconds(const Work& work);
+    // A row whose ratio the caller has measured.
+    enum class Bound { AtLeast, AtMost };
+    void Report(const std::string& name, const std::string& yardstickName, double ratio,
+                Bound bound, double target);
+};
+
+// Bytes that are the same in every run and do not compress.
+std::string Noise(std::size_t size);
+
+constexpr std::size_t MiB = 1024 * 1024;
+
+void BenchDigests(Bench& bench);

@@ -1,0 +1,22 @@
+#include "bench/bench.h"
+#include "standin_host/system_md5.h"
+
+using namespace standin;
+
+void BenchDigests(Bench& bench) {
+    const Value md5 = bench.xtra("vexoMD5").call("new");
+    const auto digestFile = [&] { md5.call("getFileMD5", bench.path("large.bin")); };
+    {
+        const Value text = Noise(64 * MiB);
+        bench.SpeedAtLeast(
+            1, "getStringMD5, 64 MiB", [&] { md5.call("getStringMD5", text); }, "advapi32's MD5",
+            [&] { SystemMd5(text.text()); });
+    }
+    {
+        const std::string bytes = Noise(256 * MiB);
+        bench.put("large.bin", bytes);
+        bench.SpeedAtLeast(0.9, "getFileMD5, 256 MiB", digestFile, "advapi32's MD5",
+                           [&] { SystemMd5(bytes); });
+    }
+    bench.MemoryStaysFlat("getFileMD5, 256 MiB", digestFile);
+}
