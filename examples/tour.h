@@ -19,3 +19,4 @@ public:
 };
 
 void TourDigests(Tour& tour);
+void TourFiles(Tour& tour);
