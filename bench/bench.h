@@ -41,3 +41,4 @@ std::string Noise(std::size_t size);
 constexpr std::size_t MiB = 1024 * 1024;
 
 void BenchDigests(Bench& bench);
+void BenchFiles(Bench& bench);
