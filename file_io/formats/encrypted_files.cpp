@@ -59,6 +59,7 @@ struct Pass {
     bool chained;
     std::int64_t readLength;
     std::int64_t writeLength;  // ends in the same cipher block as readLength
+    bool undoable = false;
 };
 
 // Carries a file through the cipher piece by piece. Source and target each have a pointer of their
@@ -99,8 +100,10 @@ private:
             };
             const std::span bytes = piece.Span().first(sizeUpTo(pass.readLength));
             Require(source.ReadExactly(bytes), FileResultReadFailed);
-            lastStart = start;
-            lastOriginal = {copy.Data(), std::ranges::copy(bytes, copy.Data()).out};
+            if (pass.undoable) {
+                lastStart = start;
+                lastOriginal = {copy.Data(), std::ranges::copy(bytes, copy.Data()).out};
+            }
 
             const std::span padded = piece.Span().first(RoundUpToBlock(bytes.size()));
             std::ranges::fill(padded.subspan(bytes.size()), '\0');
@@ -141,7 +144,7 @@ void TransformFileBF(const char* sourceName, std::string_view key, const char* t
     const std::wstring sourcePath = ToWideFileName(sourceName);
     const File source = OpenShared(sourcePath, GENERIC_READ);
     const std::int64_t length = Require(source.Length(), FileResultOpenFailed);
-    const Pass pass = PlanPass(source, length, direction);
+    Pass pass = PlanPass(source, length, direction);
     Pump pump(source, key);
 
     // The target is not emptied before it is known to be another file.
@@ -150,6 +153,7 @@ void TransformFileBF(const char* sourceName, std::string_view key, const char* t
                             : OpenShared(sourcePath, GENERIC_WRITE);
     Require(static_cast<bool>(target), FileResultOpenFailed);
     const bool inPlace = !targetName || Require(source.IsSameFileAs(target), FileResultOpenFailed);
+    pass.undoable = inPlace;
     if (!inPlace)
         Require(target.EndAt(0), FileResultWriteFailed);
     else if (direction == Encrypting)
@@ -165,7 +169,7 @@ void TransformFileBF(const char* sourceName, std::string_view key, const char* t
         }
         Require(target.Commit() && (!cuts || target.EndAtPointer()), FileResultWriteFailed);
     });
-    if (result != FileResultSuccess && inPlace) {
+    if (result != FileResultSuccess && pass.undoable) {
         pump.Undo(pass, target);
         target.EndAt(length);
     }
