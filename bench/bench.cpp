@@ -18,6 +18,7 @@ struct Group {
 
 constexpr Group Groups[] = {
     {"vexoMD5", BenchDigests},
+    {"KessFile", BenchFiles},
     {"KessMenu", BenchMenus},
 };
 

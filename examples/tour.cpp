@@ -11,6 +11,7 @@ struct Stop {
 
 constexpr Stop Stops[] = {
     {"vexoMD5", TourDigests},
+    {"KessFile", TourFiles},
     {"KessMenu", TourMenus},
 };
 

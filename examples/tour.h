@@ -19,4 +19,5 @@ public:
 };
 
 void TourDigests(Tour& tour);
+void TourFiles(Tour& tour);
 void TourMenus(Tour& tour);
