@@ -100,7 +100,7 @@ HRESULT kmMenuAt(LingoCall& call) {
 HRESULT kmCreateMenu(LingoCall& call) {
     OwnedMenu menu(CreatePopupMenu());
     ThrowIfHostFailed(call.AnswerInteger(reinterpret_cast<std::int32_t>(menu.get())));
-    menu.release();  // Lingo's from here on
+    std::ignore = menu.release();  // Lingo's from here on
     return S_OK;
 }
 

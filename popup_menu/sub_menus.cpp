@@ -1,6 +1,7 @@
 #include "popup_menu/sub_menus.h"
 
 #include <string>
+#include <tuple>
 
 #include "popup_menu/item_path.h"
 #include "popup_menu/items.h"
@@ -81,5 +82,5 @@ OwnedMenu CreatePrivateSubMenu() {
 
 void AttachPrivateSubMenu(HMENU parent, std::int32_t id, OwnedMenu subMenu) {
     if (VacateItem(parent, id) && SetSubMenu(parent, id, subMenu.get()))
-        subMenu.release();
+        std::ignore = subMenu.release();
 }

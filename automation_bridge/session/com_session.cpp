@@ -23,7 +23,7 @@ CVariant Boolean(VARIANT_BOOL truth) {
 }  // namespace
 
 ComPtr<CComSession> CComSession::GetSession(const CXtraServices* services) {
-    const auto session =
+    auto session =
         current ? ComPtr<CComSession>(current) : ComPtr<CComSession>::Adopt(new CComSession);
     if (services && !session->hostInfoLoaded)
         session->InitFromHost(*services);
@@ -85,7 +85,7 @@ ComPtr<CInterfaceInfo> CComSession::GetInterfaceInfo(const CXtraServices& servic
         return *cached;
 
     // Types and libraries without a GUID cannot be told apart, so none of them is remembered.
-    const auto info = MakeCounted<CInterfaceInfo>(*services.hostValues, *described);
+    auto info = MakeCounted<CInterfaceInfo>(*services.hostValues, *described);
     if (attributes->guid != GUID_NULL)
         interfaceCache.Insert(attributes->guid, info);
 
