@@ -135,6 +135,13 @@ Value Variable(Value content) {
     return ScriptObject({{"Value", std::move(content)}});
 }
 
+Value Named(const std::vector<std::pair<Name, Value>>& arguments) {
+    const Value list = PropList();
+    for (const auto& [name, value] : arguments)
+        list.addProp(Symbol(name), value);
+    return list;
+}
+
 ULONG ReferencesTo(IUnknown& object) {
     return InterfacePtr(&object).Detach()->Release();
 }

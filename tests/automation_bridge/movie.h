@@ -77,6 +77,8 @@ bool IsCrash(const Failure& failure, std::string_view name);
 
 // An instance of a parent script that stands for a variable: its `Value` goes by reference.
 Value Variable(Value content);
+// A property list whose keys are symbols.
+Value Named(const std::vector<std::pair<Name, Value>>& arguments);
 
 // What AddRef and Release leave the count at.
 ULONG ReferencesTo(IUnknown& object);
