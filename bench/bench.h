@@ -40,4 +40,5 @@ std::string Noise(std::size_t size);
 
 constexpr std::size_t MiB = 1024 * 1024;
 
+void BenchAutomation(Bench& bench);
 void BenchDigests(Bench& bench);

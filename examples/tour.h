@@ -18,4 +18,5 @@ public:
     bool failed = false;
 };
 
+void TourAutomation(Tour& tour);
 void TourDigests(Tour& tour);
