@@ -68,5 +68,5 @@ HRESULT __stdcall DllGetClassObject(REFCLSID, REFIID, void** object) {
 }
 
 HRESULT __stdcall DllCanUnloadNow() {
-    return liveInterfaceObjects > 0 ? HostErrStillInUse : S_OK;
+    return LibraryInUse::Any() ? HostErrStillInUse : S_OK;
 }

@@ -3,8 +3,19 @@
 #include "host/codes.h"
 #include "host/interface_ptr.h"
 
-// The library cannot be unloaded while the host holds an interface object.
-inline int liveInterfaceObjects = 0;
+// A member of every object that the host or COM may hold: while one lives, the library must stay.
+class LibraryInUse {
+public:
+    LibraryInUse() { ++count; }
+    LibraryInUse(const LibraryInUse&) = delete;
+    LibraryInUse& operator=(const LibraryInUse&) = delete;
+    ~LibraryInUse() { --count; }
+
+    static bool Any() { return count > 0; }
+
+private:
+    static inline int count = 0;
+};
 
 // One interface of one instance, whose record it keeps alive. `Record` derives from
 // InstanceHeader; the host hands it over zeroed, and no constructor or destructor runs on it.
@@ -12,11 +23,7 @@ template <class Interface, class Record = InstanceHeader>
 class InterfaceObject : public Interface {
 public:
     explicit InterfaceObject(InstanceHeader& header)
-        : instance(static_cast<Record&>(header)), owner(header.owner) {
-        ++liveInterfaceObjects;
-    }
-    InterfaceObject(const InterfaceObject&) = delete;
-    InterfaceObject& operator=(const InterfaceObject&) = delete;
+        : instance(static_cast<Record&>(header)), owner(header.owner) {}
 
     HRESULT __stdcall QueryInterface(const GUID* interfaceId, void** object) final {
         if (*interfaceId != Interface::Iid)
@@ -36,14 +43,12 @@ public:
     }
 
 protected:
-    virtual ~InterfaceObject() {
-        owner.Reset();
-        --liveInterfaceObjects;
-    }
+    virtual ~InterfaceObject() = default;
 
     Record& instance;
 
 private:
+    LibraryInUse libraryInUse;
     InterfacePtr<IMoaUnknown> owner;
     ULONG refCount = 1;
 };

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <windows.h>
+
+#include <unknwn.h>
+
+#include "automation_bridge/base/error.h"
+#include "automation_bridge/base/guards.h"
+#include "host/interface_ptr.h"
+
+// Owns one reference to an interface. Using an empty one raises E_POINTER instead of crashing.
+template <class Interface>
+class ComPtr : public InterfacePtr<Interface> {
+public:
+    using InterfacePtr<Interface>::InterfacePtr;
+
+    // Takes over the reference that a new object starts with.
+    static ComPtr Adopt(Interface* owned) {
+        ComPtr adopted;
+        *adopted.Receive() = owned;
+        return adopted;
+    }
+
+    Interface* operator->() const {
+        if (!*this)
+            IssueComError(E_POINTER);
+        return this->Get();
+    }
+    Interface& operator*() const { return *operator->(); }
+
+    // Asks a COM object for this interface, or for the one with that ID; empty when it refuses.
+    HRESULT Query(IUnknown& source, const IID& interfaceId = __uuidof(Interface)) {
+        void* object = nullptr;
+        const HRESULT result =
+            SeTranslatorGuard([&] { return source.QueryInterface(interfaceId, &object); });
+        *this = Adopt(SUCCEEDED(result) ? static_cast<Interface*>(object) : nullptr);
+        return result;
+    }
+
+    // The same where only E_NOINTERFACE is an answer: any other failure is raised.
+    bool QueryIfOffered(IUnknown& source) {
+        if (const HRESULT result = Query(source); result != E_NOINTERFACE)
+            ThrowIfFailed(result);
+        return static_cast<bool>(*this);
+    }
+};
+
+// Calls a method of somebody else's object inside a guard of its own.
+template <class Interface, class Method, class... Args>
+HRESULT CallServer(const ComPtr<Interface>& object, Method method, Args&&... args) {
+    Interface& target = *object;
+    return SeTranslatorGuard([&] { return (target.*method)(args...); });
+}
+
+// The count that the object reports of itself; 0 for none.
+inline ULONG GetRefCount(IUnknown* object) {
+    if (!object)
+        return 0;
+    object->AddRef();
+    return object->Release();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "automation_bridge/base/xstring.h"
+
+// Owns a file handle. An operation that fails gives nothing, and GetLastError says why.
+class CFileHandle {
+public:
+    CFileHandle() = default;
+    CFileHandle(const CFileHandle&) = delete;
+    CFileHandle& operator=(const CFileHandle&) = delete;
+    ~CFileHandle() { Close(); }
+
+    // The number of bytes moved.
+    std::optional<DWORD> Read(std::span<char> buffer);
+    std::optional<DWORD> Write(std::string_view bytes);
+    std::optional<std::int64_t> Size() const;
+    bool Seek(LONG distance, DWORD method);
+    // Ends the file at the pointer.
+    bool Truncate();
+
+protected:
+    void Close();
+
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+// A file known by its name in the system code page.
+class CDiskFile : public CFileHandle {
+public:
+    explicit CDiskFile(const CXString& name) : path(FullPath(name)) {}
+
+    bool OpenExisting(DWORD access, DWORD share) { return Open(access, share, OPEN_EXISTING); }
+    bool Create() { return Open(GENERIC_WRITE, 0, CREATE_ALWAYS); }
+    bool OpenAlways() { return Open(GENERIC_WRITE, 0, OPEN_ALWAYS); }
+
+private:
+    // The name as it is when Windows cannot complete it.
+    static CXString FullPath(const CXString& name);
+    bool Open(DWORD access, DWORD share, DWORD disposition);
+
+    CXString path;
+};

@@ -1,0 +1,63 @@
+#include "automation_bridge/entry/pending_input.h"
+
+#include <windows.h>
+
+#include <initializer_list>
+
+namespace {
+
+constexpr UINT InputMessageTable[] = {
+    WM_KEYDOWN,       WM_SYSKEYDOWN,      WM_LBUTTONDOWN,     WM_RBUTTONDOWN,     WM_MBUTTONDOWN,
+    WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN,   WM_NCMBUTTONDOWN,   WM_LBUTTONDBLCLK,   WM_RBUTTONDBLCLK,
+    WM_MBUTTONDBLCLK, WM_NCLBUTTONDBLCLK, WM_NCRBUTTONDBLCLK, WM_NCMBUTTONDBLCLK,
+};
+
+struct MessageRange {
+    UINT first;
+    UINT last;
+
+    bool Contains(UINT message) const { return message >= first && message <= last; }
+};
+
+constexpr MessageRange MouseMessages{WM_MOUSEMOVE, WM_MBUTTONDBLCLK};
+constexpr MessageRange KeyboardMessages{WM_KEYDOWN, WM_SYSDEADCHAR + 1};
+
+// Windows hands out WM_QUIT whatever range is asked for. It is neither input nor ours to discard.
+bool Peek(MSG& message, MessageRange range, UINT removal) {
+    if (!PeekMessageA(&message, nullptr, range.first, range.last, removal | PM_NOYIELD))
+        return false;
+    if (message.message == WM_QUIT && removal == PM_REMOVE)
+        PostQuitMessage(message.wParam);
+    return message.message != WM_QUIT;
+}
+
+}  // namespace
+
+std::optional<InputKind> FindPendingInput() {
+    for (const UINT wanted : InputMessageTable) {
+        MSG message;
+        if (!Peek(message, {wanted, wanted}, PM_NOREMOVE))
+            continue;
+        if (!KeyboardMessages.Contains(wanted))
+            return MouseMessages.Contains(wanted) ? InputMouse : InputOutsideClientArea;
+        if (!(HIWORD(message.lParam) & KF_REPEAT))
+            return InputKeyboard;
+    }
+    return std::nullopt;
+}
+
+void FlushInput() {
+    MSG message;
+    for (const UINT wanted : InputMessageTable)
+        Peek(message, {wanted, wanted}, PM_REMOVE);
+    for (const MessageRange range : {MouseMessages, KeyboardMessages}) {
+        while (Peek(message, range, PM_REMOVE)) {
+        }
+    }
+}
+
+void DispatchPaintMessages() {
+    MSG message;
+    while (Peek(message, {WM_PAINT, WM_PAINT}, PM_REMOVE))
+        DispatchMessageA(&message);
+}

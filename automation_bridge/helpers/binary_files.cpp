@@ -1,0 +1,89 @@
+// The Binary wrapper's bytes to and from files. Each method answers with the bytes it has moved,
+// also when it records a failure.
+
+#include <algorithm>
+
+#include "automation_bridge/base/disk_file.h"
+#include "automation_bridge/helpers/binary_wrapper.h"
+
+namespace {
+
+constexpr std::int32_t WholeFile = -1;
+
+void Require(bool succeeded) {
+    if (!succeeded)
+        ThrowLastError();
+}
+
+template <class Result>
+Result Require(std::optional<Result> result) {
+    Require(result.has_value());
+    return *result;
+}
+
+void WriteAll(CFileHandle& file, std::string_view bytes, CValueHolder& count) {
+    if (bytes.empty())
+        return;
+    const DWORD written = Require(file.Write(bytes));
+    count.SetInteger(written);
+    if (written < bytes.size())
+        RaiseError(ERROR_DISK_FULL);
+}
+
+// Moves to the offset, from the end if it is negative, and returns how many bytes lie behind it.
+// More bytes from the end than the file has are the whole file.
+std::int64_t SeekToRead(CFileHandle& file, std::int32_t offset) {
+    const std::int64_t size = Require(file.Size());
+    const std::int64_t left = offset > 0 ? size - offset : std::min(-std::int64_t{offset}, size);
+    Require(offset > 0 ? file.Seek(offset, FILE_BEGIN) : file.Seek(-left, FILE_END));
+    return left;
+}
+
+}  // namespace
+
+void CBinaryWrapper::ReadFromFile(CRequest& request) {
+    request.args.ExpectCount(1, 3);
+    CDiskFile file(request.args[0].ExpectText());
+    const std::int32_t offset = request.args[1].ExpectIntegerOrVoid().value_or(0);
+    const std::int32_t wanted = request.args[2].ExpectIntegerOrVoid().value_or(WholeFile);
+    request.result.SetInteger(0);
+
+    Require(file.OpenExisting(GENERIC_READ, FILE_SHARE_READ));
+    std::int64_t count = wanted == WholeFile ? Require(file.Size()) : wanted;
+    // From the start of the file, the buffer gets as many bytes as were asked for, read or not.
+    if (offset != 0)
+        count = std::min(count, SeekToRead(file, offset));
+    buffer.RemoveAll();
+    buffer.SetSize(count);
+    if (buffer.IsEmpty())
+        return;
+
+    const DWORD read = Require(file.Read({buffer.data(), buffer.View().size()}));
+    if (read == 0)
+        RaiseError(ERROR_HANDLE_EOF);
+    request.result.SetInteger(read);
+}
+
+void CBinaryWrapper::WriteToFile(CRequest& request) {
+    request.args.ExpectCount(1);
+    CDiskFile file(request.args[0].ExpectText());
+    request.result.SetInteger(0);
+
+    Require(file.Create());
+    WriteAll(file, buffer.View(), request.result);
+    Require(file.Truncate());
+}
+
+void CBinaryWrapper::AppendToFile(CRequest& request) {
+    request.args.ExpectCount(1, 3);
+    CDiskFile file(request.args[0].ExpectText());
+    const std::optional offset = request.args[1].ExpectIntegerOrVoid();
+    const bool endsFile = request.args[2].ExpectIntegerOrVoid().value_or(0) != 0;
+    request.result.SetInteger(0);
+
+    Require(file.OpenAlways());
+    Require(file.Seek(offset.value_or(0), offset && *offset >= 0 ? FILE_BEGIN : FILE_END));
+    WriteAll(file, buffer.View(), request.result);
+    if (endsFile)
+        Require(file.Truncate());
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <windows.h>
+
+#include <ocidl.h>
+
+#include "automation_bridge/base/com_ptr.h"
+#include "automation_bridge/base/gdi.h"
+#include "automation_bridge/helpers/image_pixels.h"
+
+// Lingo images to and from GDI bitmaps and OLE pictures. Palettes are not carried over.
+
+// With `release`, a device-dependent bitmap is deleted once it is known to be one; a DIB section
+// stays, since its maker holds a pointer into it.
+void HBitmapToImage(const CImageService& images, HBITMAP bitmap, bool release, CValueHolder& image);
+// Empty when the host or GDI will not.
+CBitmap ImageToHBitmap(const CImageService& images, const HostValue& image);
+
+// Makes no image of a picture that is less than a pixel wide or high.
+void PictureToImage(const CImageService& images, const ComPtr<IPicture>& picture,
+                    CValueHolder& image);
+// The interface is IDispatch or one derived from it. Empty when no picture can be made.
+ComPtr<IDispatch> ImageToPicture(const CImageService& images, const HostValue& image,
+                                 const IID& interfaceId);

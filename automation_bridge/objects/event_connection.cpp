@@ -1,0 +1,170 @@
+#include "automation_bridge/objects/event_connection.h"
+
+#include "automation_bridge/session/type_description.h"
+
+namespace {
+
+void Require(HRESULT result, const char* failure) {
+    if (FAILED(result))
+        throw CError(result, failure);
+}
+
+ComPtr<IConnectionPointContainer> ContainerOf(const ComPtr<IDispatch>& object) {
+    ComPtr<IConnectionPointContainer> container;
+    Require(container.Query(*object), "Failed to get IConnectionPointContainer");
+    return container;
+}
+
+ComPtr<ITypeLib> RequireLibrary(const ComPtr<IDispatch>& object) {
+    UINT count = 0;
+    const HRESULT counted = CallServer(object, &IDispatch::GetTypeInfoCount, &count);
+    Require(counted, "Failed to get GetTypeInfoCount");
+    if (count == 0)
+        throw CError(counted, "Failed. No TypeInfo available");
+
+    ComPtr<ITypeInfo> type;
+    Require(CallServer(object, &IDispatch::GetTypeInfo, 0, LOCALE_SYSTEM_DEFAULT, type.Receive()),
+            "Failed to get GetTypeInfo");
+    ComPtr<ITypeLib> library;
+    UINT index = 0;
+    Require(type->GetContainingTypeLib(library.Receive(), &index),
+            "Failed to get GetContainingTypeLib");
+    return library;
+}
+
+ComPtr<IConnectionPoint> RequirePoint(const ComPtr<IConnectionPointContainer>& container,
+                                      const IID& iid) {
+    ComPtr<IConnectionPoint> point;
+    Require(CallServer(container, &IConnectionPointContainer::FindConnectionPoint, iid,
+                       point.Receive()),
+            "Failed to FindConnectionPoint");
+    return point;
+}
+
+// What a connection needs to know of a type.
+struct TypeFacts {
+    explicit TypeFacts(ITypeInfo& type) {
+        const CTypeAttr attributes(type);
+        Require(attributes.Result(), "Failed to GetTypeAttr");
+        guid = attributes->guid;
+        isDispatch = attributes->typekind == TKIND_DISPATCH;
+        implementedTypes = attributes->cImplTypes;
+    }
+
+    GUID guid;
+    bool isDispatch;
+    UINT implementedTypes;
+};
+
+bool IsDispatchable(ITypeInfo& type) {
+    const CTypeAttr attributes(type);
+    return attributes && (attributes->typekind == TKIND_DISPATCH ||
+                          (attributes->typekind == TKIND_INTERFACE &&
+                           (attributes->wTypeFlags & TYPEFLAG_FDISPATCHABLE)));
+}
+
+}  // namespace
+
+struct CEventConnection::Candidates {
+    ComPtr<IDispatch> object;
+    ComPtr<IConnectionPointContainer> container;
+    ComPtr<ITypeLib> library;
+};
+
+void CEventConnection::Advise(const ComPtr<IDispatch>& object) {
+    if (advised)
+        return;
+    const Candidates candidates{object, ContainerOf(object), RequireLibrary(object)};
+    advised = AdviseDefaultSourceOfObject(candidates) || AdviseDefaultSourceOfClass(candidates) ||
+              AdviseAnySource(candidates);
+}
+
+bool CEventConnection::AdviseDefaultSourceOfObject(const Candidates& candidates) {
+    ComPtr<IProvideClassInfo2> provider;
+    IID iid{};
+    if (FAILED(provider.Query(*candidates.object)) ||
+        FAILED(CallServer(provider, &IProvideClassInfo2::GetGUID, GUIDKIND_DEFAULT_SOURCE_DISP_IID,
+                          &iid)) ||
+        iid == GUID_NULL)
+        return false;
+
+    const ComPtr<IConnectionPoint> point = RequirePoint(candidates.container, iid);
+    ComPtr<ITypeInfo> source;
+    Require(candidates.library->GetTypeInfoOfGuid(iid, source.Receive()),
+            "Failed to GetTypeInfoOfGuid");
+    return TypeFacts(*source).isDispatch && CreateEventSink(point, *source, iid);
+}
+
+bool CEventConnection::AdviseDefaultSourceOfClass(const Candidates& candidates) {
+    constexpr INT DefaultSource = IMPLTYPEFLAG_FDEFAULT | IMPLTYPEFLAG_FSOURCE;
+    ComPtr<IProvideClassInfo> provider;
+    if (FAILED(provider.Query(*candidates.object)))
+        return false;
+    ComPtr<ITypeInfo> coClass;
+    Require(CallServer(provider, &IProvideClassInfo::GetClassInfo, coClass.Receive()),
+            "Failed to get typeinfo on CoClass");
+
+    const UINT count = TypeFacts(*coClass).implementedTypes;
+    for (UINT i = 0; i < count; ++i) {
+        HREFTYPE reference = 0;
+        INT flags = 0;
+        if (FAILED(coClass->GetRefTypeOfImplType(i, &reference)) ||
+            FAILED(coClass->GetImplTypeFlags(i, &flags)) ||
+            (flags & DefaultSource) != DefaultSource)
+            continue;
+        ComPtr<ITypeInfo> source;
+        Require(coClass->GetRefTypeInfo(reference, source.Receive()), "Failed to GetRefTypeInfo");
+        const TypeFacts facts(*source);
+        if (facts.isDispatch &&
+            CreateEventSink(RequirePoint(candidates.container, facts.guid), *source, facts.guid))
+            return true;
+    }
+    return false;
+}
+
+bool CEventConnection::AdviseAnySource(const Candidates& candidates) {
+    ComPtr<IEnumConnectionPoints> points;
+    Require(CallServer(candidates.container, &IConnectionPointContainer::EnumConnectionPoints,
+                       points.Receive()),
+            "Failed to EnumConnectionPoints");
+    for (;;) {
+        ComPtr<IConnectionPoint> point;
+        ULONG fetched = 0;
+        Require(CallServer(points, &IEnumConnectionPoints::Next, 1, point.Receive(), &fetched),
+                "Failed to get next connection point");
+        if (!point)
+            return false;
+
+        IID iid{};
+        ComPtr<ITypeInfo> source;
+        if (SUCCEEDED(CallServer(point, &IConnectionPoint::GetConnectionInterface, &iid)) &&
+            SUCCEEDED(candidates.library->GetTypeInfoOfGuid(iid, source.Receive())) &&
+            IsDispatchable(*source) && CreateEventSink(point, *source, iid))
+            return true;
+    }
+}
+
+bool CEventConnection::CreateEventSink(const ComPtr<IConnectionPoint>& point, ITypeInfo& source,
+                                       const IID& iid) {
+    if (!eventSink)
+        eventSink = MakeCounted<CEventSink>(owner, eventsHandler);
+    eventSink->Describe(iid, source);
+    eventIid = iid;
+    IDispatch* sink = eventSink.Get();
+    return SUCCEEDED(CallServer(point, &IConnectionPoint::Advise, sink, &adviseCookie));
+}
+
+void CEventConnection::Unadvise(const ComPtr<IDispatch>& object) {
+    if (!advised)
+        return;
+    const ComPtr<IConnectionPoint> point = RequirePoint(ContainerOf(object), eventIid);
+    Require(CallServer(point, &IConnectionPoint::Unadvise, adviseCookie), "Failed to Unadvise");
+    advised = false;
+}
+
+void CEventConnection::Close(const ComPtr<IDispatch>& object) noexcept {
+    // First, because disconnecting may dispatch messages, and with them one last event.
+    if (eventSink)
+        eventSink->Detach();
+    IgnoringErrors([&] { Unadvise(object); });
+}

@@ -1,0 +1,39 @@
+#include "automation_bridge/objects/event_map.h"
+
+#include "automation_bridge/lingo/host_text.h"
+#include "automation_bridge/session/type_description.h"
+
+namespace {
+
+// An object without a `quit` handler would leave the event to Lingo's own, which ends the title.
+CXString HandlerName(const CXString& eventName) {
+    return CompareTextA(eventName, "quit", NORM_IGNORECASE) == 0 ? "_quit" : eventName;
+}
+
+CGrowArray<HostSymbol> ParameterSymbols(IHostValues& values, ITypeInfo& source, MEMBERID event) {
+    CGrowArray<HostSymbol> symbols;
+    if (const auto names = ParameterNamesOf(source, event)) {
+        for (const CBString& name : *names) {
+            if (const auto symbol = WideToLingoSymbol(values, ViewOf(name.Get())))
+                symbols.Append(*symbol);
+        }
+    }
+    return symbols;
+}
+
+}  // namespace
+
+void CEventMap::BuildEventMap(IHostValues& values, ITypeInfo& source) {
+    const CTypeAttr attributes(source);
+    for (UINT i = 0; attributes && i < attributes->cFuncs; ++i) {
+        const CFuncDesc function(source, i);
+        const CXString name = function ? HandlerName(MemberNameOf(source, function->memid)) : "";
+        const auto handler = name.empty() ? std::nullopt : LingoTextToSymbol(values, name.c_str());
+        if (!handler)
+            continue;
+        Event event{*handler, {}};
+        if (function->invkind == INVOKE_FUNC)
+            event.paramNames = ParameterSymbols(values, source, function->memid);
+        events.Insert(function->memid, std::move(event));
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <windows.h>
+
+#include <oaidl.h>
+
+#include "automation_bridge/base/grow_array.h"
+#include "automation_bridge/base/ref_object.h"
+#include "automation_bridge/base/sorted_map.h"
+#include "host/value_services.h"
+
+// The events of a source interface, by the names that Lingo knows them by.
+class CEventMap final : public CRefObject {
+public:
+    struct Event {
+        HostSymbol handler = 0;
+        CGrowArray<HostSymbol> paramNames;
+    };
+
+    // Events that cannot be read are left out.
+    CEventMap(IHostValues& values, ITypeInfo& source) { BuildEventMap(values, source); }
+
+    // Null for an unknown one. It lives as long as the map.
+    const Event* FindEvent(DISPID dispid) const { return events.Find(dispid); }
+
+private:
+    void BuildEventMap(IHostValues& values, ITypeInfo& source);
+
+    CSortedMap<DISPID, Event> events;
+};

@@ -1,0 +1,90 @@
+#include "automation_bridge/objects/event_sink.h"
+
+#include "automation_bridge/objects/event_delivery.h"
+
+void CEventSink::Describe(const IID& sourceIid, ITypeInfo& source) {
+    eventMap = MakeCounted<CEventMap>(*owner->hostValues, source);
+    typeInfo = ComPtr<ITypeInfo>(&source);
+    eventIid = sourceIid;
+}
+
+HRESULT CEventSink::QueryInterface(REFIID interfaceId, void** object) {
+    if (interfaceId == IID_IUnknown || interfaceId == IID_IDispatch || interfaceId == eventIid) {
+        *object = static_cast<IDispatch*>(this);
+    } else if (interfaceId == IID_IExternalConnection) {
+        *object = static_cast<IExternalConnection*>(this);
+    } else {
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG CEventSink::AddRef() {
+    return InterlockedIncrement(&refCount);
+}
+
+ULONG CEventSink::Release() {
+    const LONG remaining = InterlockedDecrement(&refCount);
+    DeleteIfUnused();
+    return remaining;
+}
+
+DWORD CEventSink::AddConnection(DWORD flags, DWORD) {
+    return flags & EXTCONN_STRONG ? InterlockedIncrement(&connectionCount) : 0;
+}
+
+DWORD CEventSink::ReleaseConnection(DWORD flags, DWORD, BOOL) {
+    const LONG remaining = flags & EXTCONN_STRONG ? InterlockedDecrement(&connectionCount) : 0;
+    DeleteIfUnused();
+    return remaining;
+}
+
+void CEventSink::DeleteIfUnused() {
+    if (refCount == 0 && connectionCount == 0)
+        delete this;
+}
+
+HRESULT CEventSink::GetTypeInfoCount(UINT* count) {
+    *count = typeInfo ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT CEventSink::GetTypeInfo(UINT, LCID, ITypeInfo** type) {
+    *type = ComPtr(typeInfo).Detach();
+    return S_OK;
+}
+
+HRESULT CEventSink::GetIDsOfNames(REFIID interfaceId, LPOLESTR* names, UINT count, LCID,
+                                  DISPID* dispids) {
+    if (interfaceId != IID_NULL)
+        return DISP_E_UNKNOWNINTERFACE;
+    return typeInfo ? typeInfo->GetIDsOfNames(names, count, dispids) : E_NOTIMPL;
+}
+
+HRESULT CEventSink::Invoke(DISPID dispid, REFIID interfaceId, LCID, WORD flags,
+                           DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*, UINT*) {
+    if (interfaceId != IID_NULL)
+        return DISP_E_UNKNOWNINTERFACE;
+    if (!(flags & DISPATCH_METHOD))
+        return DISP_E_MEMBERNOTFOUND;
+    if (owner)
+        IgnoringErrors([&] { Deliver(dispid, parameters ? *parameters : DISPPARAMS{}); });
+    if (result)
+        *result = CVariant::OfType(VT_ERROR).Detach();
+    return S_OK;
+}
+
+void CEventSink::Deliver(DISPID dispid, const DISPPARAMS& parameters) {
+    // A handler may drop the wrapper, set another handler or connect to another interface. All
+    // that this event needs is therefore held until it ends.
+    const ComPtr<CEventSink> keepSink(this);
+    const InterfacePtr keepOwner = owner->KeepAlive();
+    const ComPtr<CEventMap> map = eventMap;
+    CValueHolder handler = owner->NewValue();
+    handler.Share(eventsHandler.Get());
+
+    if (const CEventMap::Event* event = map->FindEvent(dispid))
+        DeliverEvent(*owner, handler.Get(), *event, parameters);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <windows.h>
+
+#include <oaidl.h>
+#include <objidl.h>
+
+#include "automation_bridge/objects/event_map.h"
+#include "automation_bridge/wrapper/smart_wrapper.h"
+#include "host/interface_object.h"
+
+// What an event source calls. It lives until the last reference and the last strong connection are
+// gone, which may be long after its owner.
+class CEventSink final : public IDispatch, public IExternalConnection {
+public:
+    // Both stay the owner's, and the handler is read afresh at every event.
+    CEventSink(const CSmartWrapper& owner, const CValueHolder& eventsHandler)
+        : owner(&owner), eventsHandler(eventsHandler) {}
+
+    // Becomes a sink for this source interface.
+    void Describe(const IID& sourceIid, ITypeInfo& source);
+    // From now on every event is answered without a look at the owner.
+    void Detach() { owner = nullptr; }
+
+    HRESULT __stdcall QueryInterface(REFIID interfaceId, void** object) override;
+    ULONG __stdcall AddRef() override;
+    ULONG __stdcall Release() override;
+
+    DWORD __stdcall AddConnection(DWORD flags, DWORD) override;
+    DWORD __stdcall ReleaseConnection(DWORD flags, DWORD, BOOL) override;
+
+    HRESULT __stdcall GetTypeInfoCount(UINT* count) override;
+    HRESULT __stdcall GetTypeInfo(UINT, LCID, ITypeInfo** type) override;
+    HRESULT __stdcall GetIDsOfNames(REFIID interfaceId, LPOLESTR* names, UINT count, LCID,
+                                    DISPID* dispids) override;
+    HRESULT __stdcall Invoke(DISPID dispid, REFIID interfaceId, LCID, WORD flags,
+                             DISPPARAMS* parameters, VARIANT* result, EXCEPINFO*, UINT*) override;
+
+private:
+    ~CEventSink() = default;
+
+    void DeleteIfUnused();
+    void Deliver(DISPID dispid, const DISPPARAMS& parameters);
+
+    LibraryInUse libraryInUse;
+    const CSmartWrapper* owner;
+    const CValueHolder& eventsHandler;
+    IID eventIid{};
+    ComPtr<ITypeInfo> typeInfo;
+    ComPtr<CEventMap> eventMap;
+    LONG refCount = 1;
+    LONG connectionCount = 0;
+};

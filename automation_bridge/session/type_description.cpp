@@ -1,0 +1,89 @@
+#include "automation_bridge/session/type_description.h"
+
+namespace {
+
+// The index by which a library is asked about itself, and a dual interface for its other side.
+constexpr int Itself = -1;
+constexpr UINT MostNames = 128;
+
+// A library names its types by index, and a type its members by ID.
+template <class Source>
+HRESULT ReadName(Source& source, LONG which, CXString& name) {
+    CBString wide;
+    const HRESULT result =
+        source.GetDocumentation(which, wide.Receive(), nullptr, nullptr, nullptr);
+    name = wide.ToText();
+    return result;
+}
+
+}  // namespace
+
+ComPtr<ITypeInfo> TypeInfoOf(const ComPtr<IDispatch>& object) {
+    UINT count = 0;
+    ComPtr<ITypeInfo> type;
+    if (object && SUCCEEDED(CallServer(object, &IDispatch::GetTypeInfoCount, &count)) && count > 0)
+        CallServer(object, &IDispatch::GetTypeInfo, 0, LOCALE_SYSTEM_DEFAULT, type.Receive());
+    return type;
+}
+
+ComPtr<ITypeLib> LibraryOf(ITypeInfo& type) {
+    ComPtr<ITypeLib> library;
+    UINT index = 0;
+    type.GetContainingTypeLib(library.Receive(), &index);
+    return library;
+}
+
+ComPtr<ITypeInfo> ImplementedType(ITypeInfo& type, UINT index) {
+    HREFTYPE reference = 0;
+    ComPtr<ITypeInfo> implemented;
+    if (SUCCEEDED(type.GetRefTypeOfImplType(index, &reference)))
+        type.GetRefTypeInfo(reference, implemented.Receive());
+    return implemented;
+}
+
+ComPtr<ITypeInfo> DispatchViewOf(ITypeInfo& type) {
+    const CTypeAttr attributes(type);
+    if (!attributes)
+        return {};
+    if (attributes->typekind == TKIND_INTERFACE) {
+        if (ComPtr<ITypeInfo> dispatchSide = ImplementedType(type, Itself))
+            return dispatchSide;
+    }
+    return ComPtr<ITypeInfo>(&type);
+}
+
+HRESULT GetTypeLibName(ITypeLib& library, CXString& name) {
+    return ReadName(library, Itself, name);
+}
+
+CXString QualifiedNameOf(ITypeInfo& type) {
+    ComPtr<ITypeLib> library;
+    UINT index = 0;
+    CXString libraryName;
+    CXString typeName;
+    if (FAILED(type.GetContainingTypeLib(library.Receive(), &index)) || !library ||
+        FAILED(ReadName(*library, index, typeName)))
+        return {};
+    GetTypeLibName(*library, libraryName);
+    return libraryName + "." + typeName;
+}
+
+CXString MemberNameOf(ITypeInfo& type, MEMBERID member) {
+    CXString name;
+    ReadName(type, member, name);
+    return name;
+}
+
+std::optional<std::vector<CBString>> ParameterNamesOf(ITypeInfo& type, MEMBERID method) {
+    std::vector<CBString> names;
+    names.reserve(MostNames);
+    BSTR received[MostNames] = {};
+    UINT count = 0;
+    if (FAILED(type.GetNames(method, received, MostNames, &count)) || count == 0)
+        return std::nullopt;
+
+    const CBString methodName = CBString::Adopt(received[0]);
+    for (UINT i = 1; i < count; ++i)
+        names.push_back(CBString::Adopt(received[i]));
+    return names;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <windows.h>
+
+#include <oaidl.h>
+
+#include <optional>
+#include <vector>
+
+#include "automation_bridge/base/bstring.h"
+#include "automation_bridge/base/com_ptr.h"
+
+// Reading type information. What cannot be had comes back empty.
+
+// Borrows a descriptor from its owner and hands it back. Empty when the owner refused it.
+template <class Owner, class Descriptor, auto Get, auto Return>
+class CDescriptor {
+public:
+    template <class... Index>
+    explicit CDescriptor(Owner& source, Index... index)
+        : owner(&source), result((source.*Get)(index..., &descriptor)) {}
+    CDescriptor(const CDescriptor&) = delete;
+    CDescriptor& operator=(const CDescriptor&) = delete;
+    ~CDescriptor() {
+        if (*this)
+            (owner.Get()->*Return)(descriptor);
+    }
+
+    explicit operator bool() const { return SUCCEEDED(result) && descriptor; }
+    HRESULT Result() const { return result; }
+    // Raises the owner's refusal.
+    const Descriptor* operator->() const {
+        if (!*this)
+            IssueComError(FAILED(result) ? result : E_POINTER);
+        return descriptor;
+    }
+    const Descriptor& operator*() const { return *operator->(); }
+
+private:
+    ComPtr<Owner> owner;
+    Descriptor* descriptor = nullptr;
+    HRESULT result;
+};
+
+using CTypeAttr =
+    CDescriptor<ITypeInfo, TYPEATTR, &ITypeInfo::GetTypeAttr, &ITypeInfo::ReleaseTypeAttr>;
+using CFuncDesc =
+    CDescriptor<ITypeInfo, FUNCDESC, &ITypeInfo::GetFuncDesc, &ITypeInfo::ReleaseFuncDesc>;
+using CVarDesc =
+    CDescriptor<ITypeInfo, VARDESC, &ITypeInfo::GetVarDesc, &ITypeInfo::ReleaseVarDesc>;
+using CTLibAttr =
+    CDescriptor<ITypeLib, TLIBATTR, &ITypeLib::GetLibAttr, &ITypeLib::ReleaseTLibAttr>;
+
+ComPtr<ITypeInfo> TypeInfoOf(const ComPtr<IDispatch>& object);
+ComPtr<ITypeLib> LibraryOf(ITypeInfo& type);
+// A base of an interface, or an interface of a class.
+ComPtr<ITypeInfo> ImplementedType(ITypeInfo& type, UINT index);
+// The dispatch side of a dual interface; any other type as it is.
+ComPtr<ITypeInfo> DispatchViewOf(ITypeInfo& type);
+
+// Names are in the system code page.
+HRESULT GetTypeLibName(ITypeLib& library, CXString& name);
+// "Library.Type"
+CXString QualifiedNameOf(ITypeInfo& type);
+CXString MemberNameOf(ITypeInfo& type, MEMBERID member);
+// Nothing when the names cannot be had; an empty row for a method without parameters.
+std::optional<std::vector<CBString>> ParameterNamesOf(ITypeInfo& type, MEMBERID method);
