@@ -96,7 +96,7 @@ void BenchGrowth(Bench& bench) {
         const Value dictionary = NewDictionary(bench);
         for (int key = 1; key <= size; ++key)
             dictionary.call(add, key, 0);
-        return [=, keys = dictionary.get("_NewEnum")] {
+        return [=, keys = dictionary.call("_NewEnum")] {
             for (int position = 1; position <= size; ++position)
                 Expect(keys.call(getAt, position) == position);
         };
