@@ -20,3 +20,4 @@ public:
 
 void TourAutomation(Tour& tour);
 void TourDigests(Tour& tour);
+void TourMenus(Tour& tour);

@@ -1,0 +1,85 @@
+#include "popup_menu/sub_menus.h"
+
+#include <string>
+
+#include "popup_menu/item_path.h"
+#include "popup_menu/items.h"
+#include "popup_menu/menu_info.h"
+
+namespace {
+
+// A private sub-menu carries this as its menu data, so no table of menus is needed to know one.
+constexpr ULONG_PTR PrivateMenuMark = 0x4B4D5053;  // "KMPS"
+
+bool IsPrivate(HMENU menu) {
+    auto info = MaskedInfo<MENUINFO>(MIM_MENUDATA);
+    return GetMenuInfo(menu, &info) && info.dwMenuData == PrivateMenuMark;
+}
+
+// For an item that has no sub-menu.
+bool SetSubMenu(HMENU menu, std::int32_t id, HMENU subMenu) {
+    auto item = MaskedInfo<MENUITEMINFOA>(MIIM_SUBMENU);
+    item.hSubMenu = subMenu;
+    return SetMenuItemInfoA(menu, id, ByCommand, &item);
+}
+
+// Windows may destroy a sub-menu that is overwritten; only RemoveMenu promises to leave it alive.
+// So a copy without the sub-menu takes the item's place. The wide functions lose none of its text.
+bool DropSubMenu(const ItemPlace& place) {
+    auto item = MaskedInfo<MENUITEMINFOW>(MIIM_ID | MIIM_FTYPE | MIIM_STATE | MIIM_STRING |
+                                          MIIM_BITMAP | MIIM_CHECKMARKS | MIIM_DATA);
+    if (!GetMenuItemInfoW(place.menu, place.position, ByPosition, &item))
+        return false;
+    std::wstring text(++item.cch, L'\0');
+    item.dwTypeData = text.data();
+    return GetMenuItemInfoW(place.menu, place.position, ByPosition, &item) &&
+           InsertMenuItemW(place.menu, place.position + 1, ByPosition, &item) &&
+           RemoveMenu(place.menu, place.position, MF_BYPOSITION);
+}
+
+// Whether the item with that ID exists and is now without a sub-menu.
+bool VacateItem(HMENU parent, std::int32_t id) {
+    auto item = MaskedInfo<MENUITEMINFOA>(MIIM_SUBMENU);
+    if (!GetMenuItemInfoA(parent, id, ByCommand, &item))
+        return false;
+    if (!item.hSubMenu)
+        return true;
+
+    const std::vector<ItemPlace> path = FindItemPath(parent, id);
+    if (path.empty() || !DropSubMenu(path.back()))
+        return false;
+    const OwnedMenu replaced(IsPrivate(item.hSubMenu) ? item.hSubMenu : nullptr);
+    return true;
+}
+
+}  // namespace
+
+void AttachSubMenuToItem(HMENU menu, const char* text, HMENU subMenu) {
+    if (const std::int32_t id = FindItemIdByText(menu, text); id > 0 && IsMenu(subMenu))
+        SetSubMenu(menu, id, subMenu);
+}
+
+void DetachSubMenuFromItem(HMENU menu, const char* text) {
+    const std::int32_t position = FindItemPosByText(menu, text);
+    if (position != NoItemPos && GetSubMenu(menu, position))
+        DropSubMenu({menu, position});
+}
+
+void DestroyValidMenu(HMENU menu) {
+    if (IsMenu(menu))
+        DestroyMenu(menu);
+}
+
+OwnedMenu CreatePrivateSubMenu() {
+    OwnedMenu menu(CreateMenu());
+    auto info = MaskedInfo<MENUINFO>(MIM_MENUDATA);
+    info.dwMenuData = PrivateMenuMark;
+    if (menu)
+        SetMenuInfo(menu.get(), &info);
+    return menu;
+}
+
+void AttachPrivateSubMenu(HMENU parent, std::int32_t id, OwnedMenu subMenu) {
+    if (VacateItem(parent, id) && SetSubMenu(parent, id, subMenu.get()))
+        subMenu.release();
+}

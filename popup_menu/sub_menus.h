@@ -1,0 +1,23 @@
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "popup_menu/owned_menu.h"
+
+// Menus that hang on the items of other menus, and who has to destroy them.
+
+// For menus that Lingo holds. Attaching passes over an item that opens a sub-menu already, and
+// detaching leaves the sub-menu alive.
+void AttachSubMenuToItem(HMENU menu, const char* text, HMENU subMenu);
+void DetachSubMenuFromItem(HMENU menu, const char* text);
+// Takes the attached sub-menus with it.
+void DestroyValidMenu(HMENU menu);
+
+// A sub-menu whose handle Lingo never learns. Empty when Windows has none to give.
+OwnedMenu CreatePrivateSubMenu();
+
+// Hands such a menu over to the item with that ID, in `parent` or below it; without that item it
+// is destroyed. A sub-menu that it replaces is destroyed if it is private too, and never otherwise.
+void AttachPrivateSubMenu(HMENU parent, std::int32_t id, OwnedMenu subMenu);

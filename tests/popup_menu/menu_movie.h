@@ -1,0 +1,36 @@
+#pragma once
+
+#include "tests/support/import_patch.h"
+#include "tests/support/test_movie.h"
+
+constexpr int ReturnPath = 16;
+
+// A movie with KessMenu that knows every menu that the library has made, and destroys what is left.
+class MenuMovie : public TestMovie {
+public:
+    MenuMovie();
+    ~MenuMovie();
+
+    Value newMenu(const Value& items = List());
+    // How many of the library's menus Windows still has.
+    int liveMenus() const;
+
+    const Value fileItems = List("Open", "", "Recent", List("a.txt", "b.txt"), "Quit");
+    std::vector<HMENU> madeMenus;
+    bool isOutOfMenus = false;
+
+private:
+    std::function<HMENU()> Noting(HMENU(WINAPI* create)());
+
+    const decltype(PATCH_IMPORT(nullptr, CreateMenu, nullptr)) createMenu;
+    const decltype(PATCH_IMPORT(nullptr, CreatePopupMenu, nullptr)) createPopupMenu;
+};
+
+HMENU HandleOf(const Value& menu);
+
+// The menu as Windows has it: "Open, -, Recent[a.txt, b.txt], Quit(grayed)(checked)".
+std::string Outline(HMENU menu);
+std::string Outline(const Value& menu);
+
+// The command IDs, each followed by those of its sub-menu.
+std::vector<UINT> IdsOf(HMENU menu);
