@@ -18,6 +18,7 @@ public:
     bool failed = false;
 };
 
+void TourAutomation(Tour& tour);
 void TourDigests(Tour& tour);
 void TourFiles(Tour& tour);
 void TourMenus(Tour& tour);
