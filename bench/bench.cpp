@@ -17,6 +17,7 @@ struct Group {
 };
 
 constexpr Group Groups[] = {
+    {"Tamberlo", BenchAutomation},
     {"vexoMD5", BenchDigests},
     {"KessMenu", BenchMenus},
 };

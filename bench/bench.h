@@ -40,5 +40,6 @@ std::string Noise(std::size_t size);
 
 constexpr std::size_t MiB = 1024 * 1024;
 
+void BenchAutomation(Bench& bench);
 void BenchDigests(Bench& bench);
 void BenchMenus(Bench& bench);

@@ -10,6 +10,7 @@ struct Stop {
 };
 
 constexpr Stop Stops[] = {
+    {"Tamberlo", TourAutomation},
     {"vexoMD5", TourDigests},
     {"KessMenu", TourMenus},
 };

@@ -18,5 +18,6 @@ public:
     bool failed = false;
 };
 
+void TourAutomation(Tour& tour);
 void TourDigests(Tour& tour);
 void TourMenus(Tour& tour);
