@@ -18,6 +18,7 @@ struct Group {
 
 constexpr Group Groups[] = {
     {"Tamberlo", BenchAutomation},
+    {"Tamberlo", BenchWrappers},
     {"vexoMD5", BenchDigests},
     {"KessMenu", BenchMenus},
 };

@@ -43,3 +43,4 @@ constexpr std::size_t MiB = 1024 * 1024;
 void BenchAutomation(Bench& bench);
 void BenchDigests(Bench& bench);
 void BenchMenus(Bench& bench);
+void BenchWrappers(Bench& bench);
