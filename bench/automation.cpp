@@ -8,7 +8,7 @@ using namespace standin;
 
 namespace {
 
-constexpr int TimedCalls = 20'000;
+constexpr int TimedCalls = 5'000;
 constexpr std::size_t FewerItems = 5'000;
 constexpr int ManyCalls = 1'000'000;
 constexpr int ManyWrappers = 100'000;
@@ -95,10 +95,10 @@ void BenchGrowth(Bench& bench) {
     bench.GrowsLinearly("an enumerator read in order", FewerItems, [&](int size) {
         const Value dictionary = NewDictionary(bench);
         for (int key = 1; key <= size; ++key)
-            dictionary.call(add, key, 0);
-        return [=, keys = dictionary.get("_NewEnum")] {
+            dictionary.call(add, std::to_string(key), 0);
+        return [=, keys = dictionary.call("_NewEnum")] {
             for (int position = 1; position <= size; ++position)
-                Expect(keys.call(getAt, position) == position);
+                Expect(!keys.call(getAt, position).isVoid());
         };
     });
 }

@@ -28,6 +28,11 @@ public:
     }
     Interface& operator*() const { return *operator->(); }
 
+    // For destructors, which must go on even if the object crashes as it is let go.
+    void ResetGuarded() noexcept {
+        IgnoringErrors([this] { this->Reset(); });
+    }
+
     // Asks a COM object for this interface, or for the one with that ID; empty when it refuses.
     HRESULT Query(IUnknown& source, const IID& interfaceId = __uuidof(Interface)) {
         void* object = nullptr;

@@ -26,6 +26,11 @@ CAutomationWrapper::CAutomationWrapper(InstanceHeader& instance)
     interfaceInfo = MakeCounted<CInterfaceInfo>();
 }
 
+CAutomationWrapper::~CAutomationWrapper() {
+    events.Close(dispatch);
+    dispatch.ResetGuarded();
+}
+
 void CAutomationWrapper::Attach(void* payload) {
     ComPtr<IDispatch> object(static_cast<IDispatch*>(payload));
     // The cookie of a connection means nothing to another object.

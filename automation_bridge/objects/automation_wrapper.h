@@ -7,7 +7,7 @@
 class CAutomationWrapper final : public CMemberWrapper {
 public:
     explicit CAutomationWrapper(InstanceHeader& instance);
-    ~CAutomationWrapper() override { events.Close(dispatch); }
+    ~CAutomationWrapper() override;
 
     static constexpr WrapperKind GetKind() { return WrapperKind::Automation; }
 

@@ -9,6 +9,7 @@
 class CEnumWrapper final : public CSmartWrapper {
 public:
     using CSmartWrapper::CSmartWrapper;
+    ~CEnumWrapper() override { enumerator.ResetGuarded(); }
 
     static constexpr WrapperKind GetKind() { return WrapperKind::Enumerator; }
 

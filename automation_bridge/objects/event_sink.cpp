@@ -85,6 +85,8 @@ void CEventSink::Deliver(DISPID dispid, const DISPPARAMS& parameters) {
     CValueHolder handler = owner->NewValue();
     handler.Share(eventsHandler.Get());
 
-    if (const CEventMap::Event* event = map->FindEvent(dispid))
+    // With no object to receive it, Lingo would run any function that has the event's name.
+    const CEventMap::Event* event = map->FindEvent(dispid);
+    if (event && handler.Get() != AllZeroValue)
         DeliverEvent(*owner, handler.Get(), *event, parameters);
 }

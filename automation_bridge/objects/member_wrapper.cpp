@@ -1,7 +1,6 @@
 #include "automation_bridge/objects/member_wrapper.h"
 
 #include "automation_bridge/lingo/host_text.h"
-#include "automation_bridge/lingo/xtra_object.h"
 #include "automation_bridge/objects/dispatch_arguments.h"
 
 namespace {
@@ -95,12 +94,26 @@ bool CMemberWrapper::GetClassProperty(CRequest& request) {
     return true;
 }
 
-void CMemberWrapper::ReplaceEnumeratorByElement(CRequest& request) const {
+void CMemberWrapper::ReplaceEnumeratorByElement(CRequest& request) {
     const CValueHolder enumeratorValue = std::move(request.result);
     request.result.SetVoid();
     if (const CXtraObject enumerator(*this, enumeratorValue.Get()); enumerator) {
         ThrowIfHostFailed(
             enumerator.Call(session->GetSymbol(Sym_GetAt), request.args[0].Get(), request.result));
+        TakeOverFailure(enumerator);
+    }
+}
+
+// For a wrapper that Lingo never sees. It has already reported the failure as DebugMode asks.
+void CMemberWrapper::TakeOverFailure(const CXtraObject& other) {
+    const auto read = [&](SymbolId property) {
+        CValueHolder value = NewValue();
+        other.GetProp(session->GetSymbol(property), value);
+        return value;
+    };
+    if (read(Sym_Failed).Ref().ToInteger() != 0) {
+        CXtraServices::SetError(read(Sym_LastErrorCode).Ref().ToInteger(),
+                                read(Sym_LastError).Ref().ToText().c_str());
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "automation_bridge/lingo/xtra_object.h"
 #include "automation_bridge/session/interface_info.h"
 #include "automation_bridge/wrapper/smart_wrapper.h"
 
@@ -32,5 +33,6 @@ private:
     // Records a failure, and then gives false.
     bool InvokeAndReport(DISPID dispid, WORD flags, DISPPARAMS parameters, VARIANT* result);
     void ReportInvokeError(HRESULT result, CExceptionInfo& exception);
-    void ReplaceEnumeratorByElement(CRequest& request) const;
+    void ReplaceEnumeratorByElement(CRequest& request);
+    void TakeOverFailure(const CXtraObject& other);
 };

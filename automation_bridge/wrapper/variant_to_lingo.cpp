@@ -61,9 +61,14 @@ bool CSmartWrapper::ToLingo(const VARIANT& source, CValueHolder& out, int depth)
     case VT_INT:
     case VT_UI1:
     case VT_UI2:
+        out.SetInteger(CVariant::ConvertedFrom(source, VT_I4).lVal);
+        return true;
     case VT_UI4:
     case VT_UINT:
-        out.SetInteger(CVariant::ConvertedFrom(source, VT_I4).lVal);
+        // VariantChangeType may copy the bits instead, and so make the number negative.
+        if (source.ulVal > INT32_MAX)
+            IssueComError(DISP_E_OVERFLOW);
+        out.SetInteger(source.ulVal);
         return true;
     case VT_R8:
         out.SetFloat(source.dblVal);

@@ -99,9 +99,9 @@ TEST_CASE_FIXTURE(BusyMovie, "ServerBusy decides about a call that is put off, n
     CHECK(takeDialogs() == 0);
     answer = 0;
     CHECK(retry(5) == RetryNow);
+    CHECK(takeDialogs() == 1);
     answer = "no number";
-    CHECK(retry(5) == RetryNow);
-    CHECK(takeDialogs() == 2);
+    CHECK(retry(5) == RetryDelay);
 }
 
 TEST_CASE_FIXTURE(BusyMovie, "without a handler that answers, the fixed rules hold") {
@@ -178,6 +178,14 @@ TEST_CASE_FIXTURE(BusyMovie,
     CHECK(pending(0) == PENDINGMSG_WAITNOPROCESS);
     CHECK(takeDialogs() == 1);
     CHECK(pending(0) == PENDINGMSG_WAITNOPROCESS);
+}
+
+TEST_CASE_FIXTURE(BusyMovie, "a request to quit is neither input nor discarded") {
+    PostQuitMessage(0);
+    pending(60000);
+    CHECK(takeDialogs() == 0);
+    MSG message;
+    CHECK(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_CASE_FIXTURE(BusyMovie, "the host's windows are painted while a call waits") {

@@ -107,6 +107,17 @@ TEST_CASE_FIXTURE(CallingMovie,
     CHECK(FailureOf(probe) == NoFailure);
 }
 
+TEST_CASE_FIXTURE(CallingMovie, "a variable that is still void is room for a result") {
+    const Value quotient = Variable({});
+    const Value named = Named({{"Remainder", {}}});
+    probe.call("Divide", 47, 10, quotient, named);
+    CHECK(List(quotient.get("Value"), named[1]) == List(4, 7));
+
+    const Value untouched = Variable({});
+    CHECK(ASKED_BY(probe.call("Amend", 1, "", untouched)).starts_with("3, &VARIANT ERROR"));
+    CHECK(untouched.get("Value").isVoid());
+}
+
 TEST_CASE_FIXTURE(CallingMovie, "a failed call or conversion writes nothing back") {
     const Value variable = Variable("5");
     probe.call("Divide", 1, 0, variable, variable);

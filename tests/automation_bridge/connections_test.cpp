@@ -140,7 +140,12 @@ TEST_CASE_FIXTURE(ConnectingMovie, "a connection that cannot be ended stays the 
     fail("Unadvise DProbeEvents", E_ABORT);
     probe.set("EventsHandler", Value());
     CHECK(FailureOf(probe) == Failure{E_ABORT, "Failed to Unadvise"});
+    on("Change", [](std::span<const Value>) {
+        FAIL_CHECK("an event without a receiver has reached the movie");
+        return Value();
+    });
     probe.call("FireChange", "to nobody");
+    listener.on("Change", [](const Value&) {});
 
     probe.set("EventsHandler", listener.object);
     probe.call("FireChange", "once");

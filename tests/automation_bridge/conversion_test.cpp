@@ -109,8 +109,10 @@ TEST_CASE_FIXTURE(Movie, "a VARIANT without a rule gives void and is recorded") 
         CHECK(fromCom(variant, probe).isVoid());
         CHECK(FailureOf(probe) == CannotConvertToLingo);
     }
-    CHECK(fromCom(Typed(VT_UI4, UINT32_MAX), probe).isVoid());
-    CHECK(FailureOf(probe) == SystemFailure(DISP_E_OVERFLOW));
+    for (const Variant& large : {Typed(VT_UI4, UINT32_MAX), Typed(VT_UINT, INT32_MAX + 1U)}) {
+        CHECK(fromCom(large, probe).isVoid());
+        CHECK(FailureOf(probe) == SystemFailure(DISP_E_OVERFLOW));
+    }
 }
 
 TEST_CASE_FIXTURE(Movie, "an object is the same object on both sides, whichever type carries it") {

@@ -67,8 +67,10 @@ TEST_CASE_FIXTURE(Movie, "a crash while a name is looked up or an object is exam
     server.before["GetTypeInfo"] = Crash;
     checkLeavesNothing([&] { probe.get("TypeLib"); });
     CHECK(HasCrashed(probe));
-    checkLeavesNothing([&] { CHECK(probe.call("Echo", probe).isVoid()); });
-    CHECK(probe.get("Failed") == 1);
+
+    // A new wrapper records the crash itself, and then does without type information.
+    checkLeavesNothing([&] { CHECK(HasCrashed(probe.call("Echo", probe))); });
+    CHECK(create().call("Echo", 5) == 5);
 }
 
 TEST_CASE_FIXTURE(Movie, "a crash in an enumerator reaches the host through no entry") {
@@ -111,8 +113,23 @@ TEST_CASE_FIXTURE(Movie, "a crash in a call made by an event handler ends that c
 }
 
 TEST_CASE_FIXTURE(Movie, "a crash during a creation fails the statement and is shown") {
-    server.before["GetTypeInfoCount"] = Crash;
-    CHECK(CODE_OF(tamberlo.call("CreateObject", "Fixture.Probe")) == HostErrException);
+    server.before["Load"] = Crash;
+    CHECK(CODE_OF(tamberlo.call("GetObject2", "file", "Fixture.Probe")) == HostErrException);
+    REQUIRE(messages.size() == 1);
+    CHECK(IsCrash({0, messages[0]}, "ACCESS_VIOLATION"));
+}
+
+TEST_CASE_FIXTURE(Movie, "an object that crashes as it is released leaves no wrapper behind") {
+    Value probe = create();
+    Value items = probe.get("_NewEnum");
+    int crashes = 0;
+    server.afterDestruction = [&] {
+        ++crashes;
+        Crash();
+    };
+    items = {};
+    probe = {};
+    CHECK(crashes == 2);
 }
 
 TEST_CASE_FIXTURE(Movie, "an event argument that points nowhere does not crash the source") {

@@ -44,6 +44,11 @@ TEST_CASE_FIXTURE(CollectionMovie, "reading beyond the end gives void and never 
     }
 }
 
+TEST_CASE_FIXTURE(CollectionMovie, "an enumerator that cannot skip is stepped forward") {
+    fail("Skip 2", E_NOTIMPL);
+    CHECK(items.call("GetAt", 3) == 30);
+}
+
 TEST_CASE_FIXTURE(CollectionMovie, "an enumerator is a list with two members of its own") {
     CHECK(items.ilk() == "List");
     CHECK(items.display().starts_with("< Tamberlo, IEnumVARIANT, 0x"));
@@ -71,6 +76,8 @@ TEST_CASE_FIXTURE(CollectionMovie, "an element that cannot be had is recorded") 
     fail("Next", E_ACCESSDENIED);
     CHECK(items.call("GetAt", 1).isVoid());
     CHECK(FailureOf(items).code == E_ACCESSDENIED);
+    CHECK(probe.get("_NewEnum", {1}).isVoid());
+    CHECK(FailureOf(probe) == FailureOf(items));
     server.before.clear();
     CHECK(items.call("GetAt", 1) == 10);
     CHECK(FailureOf(items) == NoFailure);

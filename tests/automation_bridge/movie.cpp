@@ -57,6 +57,7 @@ std::string WatchedServer::serverFile() {
 Movie::~Movie() {
     server.onInvoke = nullptr;
     server.before.clear();
+    server.afterDestruction = nullptr;
 }
 
 Value Movie::create(const std::string& progId) const {

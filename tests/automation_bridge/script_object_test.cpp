@@ -80,12 +80,14 @@ TEST_CASE_FIXTURE(Movie, "GetObject finds the active object of a class while the
     CHECK(tamberlo.call("GetObject", "") == CannotCreate(E_INVALIDARG));
     CHECK(tamberlo.call("GetObject", "Fixture.Probe") == CannotCreate(MK_E_UNAVAILABLE));
 
-    // All processes share the table of active objects, so only this test may enter a Probe.
+    // A manifest's ProgID stands for a class ID of this process alone, so no other test sees this.
+    CLSID classId;
+    REQUIRE(CLSIDFromProgID(L"Fixture.Probe", &classId) == S_OK);
     DWORD registration = 0;
-    REQUIRE(RegisterActiveObject(toCom(probe).punkVal, CLSID_Probe, ACTIVEOBJECT_STRONG,
+    REQUIRE(RegisterActiveObject(toCom(probe).punkVal, classId, ACTIVEOBJECT_STRONG,
                                  &registration) == S_OK);
     CHECK(tamberlo.call("GetObject", "Fixture.Probe").get("Number") == 42);
-    CHECK(tamberlo.call("GetObject", TextOf(CLSID_Probe)).get("Number") == 42);
+    CHECK(tamberlo.call("GetObject", TextOf(classId)).get("Number") == 42);
     RevokeActiveObject(registration, nullptr);
 }
 

@@ -37,7 +37,6 @@ TEST_CASE_FIXTURE(RemoteMovie, "calls, references, errors and events cross to an
 }
 
 TEST_CASE_FIXTURE(RemoteMovie, "the death of a server's process is a failure like any other") {
-    probe.set("EventsHandler", ScriptObject());
     Kill();
     CHECK(probe.call("Echo", "text").isVoid());
     CHECK(probe.get("Failed") == 1);

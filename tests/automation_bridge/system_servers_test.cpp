@@ -8,7 +8,7 @@ namespace {
 
 // One property of every element of a collection.
 std::set<std::string> Each(const Value& collection, Name property) {
-    const Value elements = collection.get("_NewEnum");
+    const Value elements = collection.call("_NewEnum");
     std::set<std::string> texts;
     for (int position = 1, count = elements.get("Count").integer(); position <= count; ++position)
         texts.insert(elements.call("GetAt", position).get(property).text());
@@ -28,7 +28,7 @@ TEST_CASE_FIXTURE(Movie, "a Dictionary keeps values, lists and objects") {
     CHECK(dictionary.get("Item", {"list"}) == List(1, "two"));
     CHECK(dictionary.call("Item", "object").call("Echo", 5) == 5);
     CHECK(dictionary.call("Keys") == List("list", "object"));
-    CHECK(dictionary.get("_NewEnum", {2}) == "object");
+    CHECK(dictionary.call("_NewEnum").call("GetAt", 2) == "object");
 
     constexpr HRESULT KeyExists = 0x800A01C9;
     dictionary.call("Add", "list", 0);
@@ -68,7 +68,9 @@ TEST_CASE_FIXTURE(Movie, "a regular expression gives its matches") {
     expression.set("Pattern", "[0-9]+");
     expression.set("Global", Symbol("True"));
     CHECK(expression.call("Test", "no digits") == 0);
-    CHECK(Each(expression.call("Execute", "1 and 22"), "Value") == std::set{"1"s, "22"s});
+    const Value matches = expression.call("Execute", "1 and 22");
+    CHECK(matches.get("Count") == 2);
+    CHECK(matches.get("Item", {1}).get("Value") == "22");
 }
 
 TEST_CASE_FIXTURE(Movie, "a script control runs code that uses an object from Lingo") {
