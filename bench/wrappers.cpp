@@ -1,6 +1,7 @@
+#include <climits>
 #include <cstring>
 
-#include "bench/bench.h"
+#include "bench/tamberlo.h"
 #include "standin_host/cells.h"
 
 using namespace standin;
