@@ -55,15 +55,14 @@ std::string OpaquePixels(int count) {
 
 // An inch square, white with a black corner.
 InterfacePtr<IPicture> MetafilePicture() {
-    constexpr int Side = 100;
+    constexpr int Side = HimetricPerInch;
     const HDC recorder = CreateMetaFileA(nullptr);
-    SetWindowExtEx(recorder, Side, Side, nullptr);
     PatBlt(recorder, 0, 0, Side, Side, WHITENESS);
     PatBlt(recorder, 0, 0, Side / 2, Side / 4, BLACKNESS);
     PICTDESC description{};
     description.cbSizeofstruct = sizeof description;
     description.picType = PICTYPE_METAFILE;
-    description.wmf = {CloseMetaFile(recorder), HimetricPerInch, HimetricPerInch};
+    description.wmf = {CloseMetaFile(recorder), Side, Side};
     InterfacePtr<IPicture> picture;
     REQUIRE(OleCreatePictureIndirect(&description, IID_IPicture, TRUE, picture.ReceiveUntyped()) ==
             S_OK);
@@ -310,7 +309,8 @@ TEST_CASE_FIXTURE(ImageMovie, "a metafile is drawn at the screen's resolution") 
     GetObjectA(topDown.get(), sizeof drawn, &drawn);
     const std::string expected(static_cast<char*>(drawn.bmBits), drawn.bmWidthBytes * height);
 
-    CHECK(expected.find("\xFF\xFF\xFF") != std::string::npos);
+    // The corner shows, so the wrong way up cannot pass.
+    CHECK(expected.front() != expected[expected.size() - drawn.bmWidthBytes]);
     CHECK(image.get("Width") == width);
     CHECK(image.get("Depth") == WordDepth);
     CHECK((held().bytes() == expected));

@@ -181,8 +181,8 @@ TEST_CASE_FIXTURE(TypesMovie, "the classes of Windows' own libraries can be crea
     const Value stdole = load("stdole2.tlb");
     const Value font = stdole.get("IFont");
     font.set("Ptr", stdole.get("StdFont").call("New"));
-    font.set("Name", "Courier");
-    CHECK(fromCom(toCom(font)).get("Name") == "Courier");
+    font.set("Underline", 1);
+    CHECK(fromCom(toCom(font)).get("Underline") == 1);
 }
 
 TEST_CASE_FIXTURE(CounterMovie, "Interface has Vistomar show the library or the type") {

@@ -140,6 +140,7 @@ TEST_CASE_FIXTURE(BlockMovie, "a damaged block is recorded, and gives what could
         INFO(std::string(row.encoded));
         CHECK(read(Block(FromHex(row.encoded))) == row.result);
         CHECK(RecordedBy(bytes) == row.code);
+        checkLeavesNothing([&] { bytes.get("Value"); });
     }
     for (const std::size_t headByte : {std::size_t{0}, std::size_t{1}, HeadSize - 1}) {
         std::string block = written(5);
