@@ -20,6 +20,7 @@ constexpr Group Groups[] = {
     {"Tamberlo", BenchAutomation},
     {"Tamberlo", BenchWrappers},
     {"vexoMD5", BenchDigests},
+    {"KessFile", BenchFiles},
     {"KessMenu", BenchMenus},
 };
 

@@ -42,5 +42,6 @@ constexpr std::size_t MiB = 1024 * 1024;
 
 void BenchAutomation(Bench& bench);
 void BenchDigests(Bench& bench);
+void BenchFiles(Bench& bench);
 void BenchMenus(Bench& bench);
 void BenchWrappers(Bench& bench);

@@ -12,6 +12,7 @@ struct Stop {
 constexpr Stop Stops[] = {
     {"Tamberlo", TourAutomation},
     {"vexoMD5", TourDigests},
+    {"KessFile", TourFiles},
     {"KessMenu", TourMenus},
 };
 

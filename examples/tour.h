@@ -20,4 +20,5 @@ public:
 
 void TourAutomation(Tour& tour);
 void TourDigests(Tour& tour);
+void TourFiles(Tour& tour);
 void TourMenus(Tour& tour);

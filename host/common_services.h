@@ -6,6 +6,7 @@
 
 #include "host/application_services.h"
 #include "host/interface_ptr.h"
+#include "host/lingo_call.h"
 #include "host/value_services.h"
 
 // The services that the file and the menu extension both keep in their instance records.
@@ -46,3 +47,12 @@ private:
     static inline const Services* current = nullptr;
     const Services* previous;
 };
+
+// Runs the function of a MethodTable that the call selects, with the services lent to it.
+template <class Table, class Services>
+HRESULT CallGlobalFunction(const Table& functions, const Services& services, CallInfo& info) {
+    const HostServiceGlobals<Services> lent(services);
+    LingoCall call(*services.hostValues, info);
+    const auto function = functions.Find(info.selector);
+    return function ? function(call) : S_OK;
+}

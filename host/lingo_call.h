@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "host/borrowed_text.h"
+#include "host/owned_value.h"
 #include "host/value_services.h"
 
 // The arguments and the result of one call of a method-table function.
@@ -33,6 +34,13 @@ public:
     HRESULT AnswerInteger(std::int32_t number);
     HRESULT AnswerFloat(double number);
     HRESULT AnswerText(const char* text);
+    template <class Values>
+    HRESULT AnswerValue(OwnedValue<Values>& value) {
+        const HRESULT returned = ReturnTexts();
+        if (returned == S_OK)
+            info.result = value.Detach();
+        return returned;
+    }
     // Leaves the result as it is and returns what the host said to the last text.
     HRESULT AnswerNothing();
 

@@ -53,7 +53,7 @@ std::optional<std::string> DigestFile(const char* path) {
 
 }  // namespace
 
-HRESULT getFileMD5(TStdXtra& instance, LingoCall& call) {
+HRESULT getFileMD5(Digester& instance, LingoCall& call) {
     instance.md5LastError = Md5ErrorNone;
     const char* path = call.Text(FirstArgument);
     const auto digest = NamesFile(*instance.hostFileSpec, path) ? DigestFile(path) : std::nullopt;
@@ -62,7 +62,7 @@ HRESULT getFileMD5(TStdXtra& instance, LingoCall& call) {
     return call.AnswerText(digest ? digest->c_str() : "");
 }
 
-HRESULT getStringMD5(TStdXtra& instance, LingoCall& call) {
+HRESULT getStringMD5(Digester& instance, LingoCall& call) {
     instance.md5LastError = Md5ErrorNone;
     const char* text = call.Text(FirstArgument);
     Md5State state;
@@ -70,6 +70,6 @@ HRESULT getStringMD5(TStdXtra& instance, LingoCall& call) {
     return call.AnswerText(FinishAsText(state).c_str());
 }
 
-HRESULT getLastError(TStdXtra& instance, LingoCall& call) {
+HRESULT getLastError(Digester& instance, LingoCall& call) {
     return call.AnswerInteger(instance.md5LastError);
 }

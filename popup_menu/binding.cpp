@@ -1,16 +1,12 @@
-// The class that the host loads: its method table, its callbacks and its two interfaces.
+// The class that the host loads.
 
-#include "host/boundary.h"
-#include "host/class_table.h"
 #include "host/common_services.h"
-#include "host/interface_object.h"
-#include "host/method_table.h"
+#include "host/script_class.h"
 #include "popup_menu/functions.h"
 
 namespace {
 
 constexpr GUID KessMenuClassId = "DC9F1D26-0AE2-4C7C-AA90-17B598C4C597"_guid;
-constexpr std::uint32_t ClassVersion = 0x0A0100C0;
 
 constexpr MethodLine<HRESULT (*)(LingoCall&)> MethodLines[] = {
     {"xtra KessMenu"},
@@ -67,70 +63,33 @@ constexpr MethodLine<HRESULT (*)(LingoCall&)> MethodLines[] = {
 };
 constexpr MethodTable Methods(MethodLines);
 
-// The instance record.
 struct TStdXtra : InstanceHeader {
+    static constexpr GUID ClassId = KessMenuClassId;
+    static constexpr std::uint32_t ClassVersion = 0x0A0100C0;
+
+    void AcquireServices() { services.Acquire(*hostCallback); }
+
+    // Menus stay as they are: they belong to Lingo, not to an instance.
+    void ReleaseServices() {
+        ReleaseInOrder(services.hostValues, services.hostUtilities, services.hostAuxServices,
+                       services.hostRuntime, services.hostLists, services.hostAllocator,
+                       services.hostHandles, services.hostMedia, services.hostAppInfo);
+    }
+
+    void Register(IHostRegistryDict& entry) const {
+        StoreMethodTable(entry, *hostAllocator, Methods.Text());
+        const std::uint8_t isSafe = 1;
+        ThrowIfHostFailed(
+            entry.PutEntry(RegistryEntryBoolean, &isSafe, sizeof isSafe, "safeForShockwave"));
+    }
+
+    HRESULT Call(CallInfo& info) const { return CallGlobalFunction(Methods, services, info); }
+
     CommonServices services;
-};
-
-// Menus stay as they are: they belong to Lingo, not to an instance.
-void __stdcall ReleaseHostServices(InstanceHeader* header) {
-    CommonServices& services = static_cast<TStdXtra&>(*header).services;
-    ReleaseInOrder(services.hostValues, services.hostUtilities, services.hostAuxServices,
-                   services.hostRuntime, services.hostLists, services.hostAllocator,
-                   services.hostHandles, services.hostMedia, services.hostAppInfo);
-}
-
-HRESULT __stdcall AcquireHostServices(InstanceHeader* header) {
-    const HRESULT result = AtHostBoundary([&] {
-        static_cast<TStdXtra&>(*header).services.Acquire(*header->hostCallback);
-        return S_OK;
-    });
-    // The host need not destroy an instance that it could not create.
-    if (result != S_OK)
-        ReleaseHostServices(header);
-    return result;
-}
-
-class TStdXtra_IMoaRegister final : public InterfaceObject<IMoaRegister> {
-public:
-    using InterfaceObject::InterfaceObject;
-
-    HRESULT __stdcall Register(IHostRegistryCache* cache, IHostRegistryDict* xtraDict) override {
-        return AtHostBoundary([&] {
-            IHostRegistryDict& entry = AddScriptClass(*cache, xtraDict, KessMenuClassId);
-            StoreMethodTable(entry, *instance.hostAllocator, Methods.Text());
-            const std::uint8_t isSafe = 1;
-            return entry.PutEntry(RegistryEntryBoolean, &isSafe, sizeof isSafe, "safeForShockwave");
-        });
-    }
-};
-
-class TStdXtra_IMoaMmXScript final : public InterfaceObject<IMoaMmXScript, TStdXtra> {
-public:
-    using InterfaceObject::InterfaceObject;
-
-    HRESULT __stdcall Call(CallInfo* info) override {
-        return AtHostBoundary([&] {
-            const HostServiceGlobals<CommonServices> lent(instance.services);
-            LingoCall call(*instance.services.hostValues, *info);
-            const auto function = Methods.Find(info->selector);
-            return function ? function(call) : S_OK;
-        });
-    }
-};
-
-constexpr InterfaceEntry Interfaces[] = {
-    InterfaceEntryFor<TStdXtra_IMoaRegister>,
-    InterfaceEntryFor<TStdXtra_IMoaMmXScript>,
-};
-
-constexpr ClassEntry Classes[] = {
-    {KessMenuClassId, ClassVersion, sizeof(TStdXtra), AcquireHostServices, ReleaseHostServices,
-     Interfaces},
 };
 
 }  // namespace
 
 std::span<const ClassEntry> ClassTable() {
-    return Classes;
+    return ScriptClassTable<TStdXtra>();
 }

@@ -88,7 +88,7 @@ void Library::ReadMethodTable() {
             continue;
         const std::size_t start = line.find_first_not_of("*+ ");
         const Name method(line.substr(start, line.find(' ', start) - start));
-        methods.emplace(method, Method{selector++, line.starts_with('*')});
+        methods.emplace(method, Method{selector++, line.starts_with('*'), line});
     }
 }
 

@@ -28,6 +28,7 @@ constexpr std::int32_t NewSelector = 0;
 struct Method {
     std::int32_t selector;
     bool isGlobal;  // takes no `me`
+    std::string line;
 };
 
 // A built library, loaded and registered as the host does it. Failures throw.

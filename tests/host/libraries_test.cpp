@@ -18,6 +18,7 @@ struct Built {
 const Built Libraries[] = {
     {"Tamberlo", {2, 6, 1, 127}, 0x020601BF, "E9D75C01-344E-4CA2-AEC5-0DC2CD22E528"_guid},
     {"vexoMD5", {1, 1, 0, 0}, 0x010100C0, "51DB278E-FD5F-4DD5-8142-279BC6DD5A20"_guid},
+    {"KessFile", {3, 1, 3, 0}, 0x020100C0, "7144B382-E155-11D6-8515-0050E445BF75"_guid},
     {"KessMenu", {1, 2, 0, 0}, 0x0A0100C0, "DC9F1D26-0AE2-4C7C-AA90-17B598C4C597"_guid},
 };
 

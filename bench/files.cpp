@@ -1,0 +1,205 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "bench/bench.h"
+#include "host/value_services.h"
+
+using namespace standin;
+
+namespace {
+
+constexpr char Key[] = "sixteen byte key";
+
+// A benchmark of a call that failed would look very fast.
+void Expect(bool condition) {
+    if (!condition)
+        throw std::runtime_error("KessFile gave a wrong answer");
+}
+
+// The yardstick of the scans: what one ReadFile of one byte costs.
+double SecondsPerByteRead(const std::string& path) {
+    constexpr std::size_t Sample = 16 * 1024;
+    const std::unique_ptr<void, decltype(&CloseHandle)> file(
+        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+        CloseHandle);
+    const auto readSample = [&] {
+        char byte;
+        DWORD count = 0;
+        for (std::size_t i = 0; i < Sample; ++i)
+            Expect(ReadFile(file.get(), &byte, 1, &count, nullptr) && count == 1);
+    };
+    return Bench::Seconds(readSample) / Sample;
+}
+
+void BenchScans(Bench& bench) {
+    constexpr std::size_t Size = 16 * MiB;
+    constexpr std::size_t LineSize = 80;
+    constexpr std::size_t LinesRead = 2000;
+    constexpr std::string_view Words = "The end of it is not near yet, and so the text goes on. ";
+    std::string line;
+    while (line.size() < LineSize)
+        line += Words;
+    line.replace(LineSize - 2, line.npos, "\r\n");
+    std::string text;
+    while (text.size() < Size)
+        text += line;
+    bench.put("large.txt", text + "THE END.");
+    bench.put("small.txt", text.substr(0, LinesRead * LineSize));
+
+    const double perByte = SecondsPerByteRead(bench.path("large.txt"));
+    const auto row = [&](const char* name, const char* fileName, std::size_t bytes, double target,
+                         auto scan) {
+        const Value file = bench.call("kfGetFile", fileName, "r");
+        const double seconds = Bench::Seconds([&] {
+            bench.call("kfMovePointer", file, 0, "start");
+            scan(file);
+        });
+        bench.call("kfCloseFile", file);
+        bench.Report(name, "speed of one ReadFile per byte", perByte * bytes / seconds,
+                     Bench::Bound::AtLeast, target);
+    };
+    const auto readLines = [&](const Value& file) {
+        for (std::size_t i = 0; i < LinesRead; ++i)
+            Expect(bench.call("kfReadLine", file).text().size() == LineSize - 2);
+    };
+    row("kfSeekTo, 16 MiB", "@large.txt", text.size(), 200,
+        [&](const Value& file) { Expect(bench.call("kfSeekTo", file, "the end.") == 1); });
+    row("kfReadChunk, 16 MiB", "@large.txt", text.size(), 200, [&](const Value& file) {
+        Expect(bench.call("kfReadChunk", file, "the end.").text().size() == text.size());
+    });
+    row("kfReadLine, 80-byte lines of 160 kB", "@small.txt", LinesRead * LineSize, 10, readLines);
+    row("kfReadLine, 80-byte lines of 16 MiB", "@large.txt", LinesRead * LineSize, 10, readLines);
+}
+
+void BenchByteLists(Bench& bench) {
+    constexpr std::int32_t Size = 4 * MiB;
+    bench.put("bytes.bin", Noise(Size));
+    IHostLists& lists = bench.ServiceFor<IHostLists>();
+    bench.TimeAtMost(
+        1.5, "kfReadBinFile, 4 MiB",
+        [&] { Expect(bench.call("kfReadBinFile", "@bytes.bin").count() == Size); },
+        "the host's appends",
+        [&] {
+            const Value list = List();
+            const Value byte = 1;
+            for (std::int32_t i = 0; i < Size; ++i)
+                lists.ListAppend(&list.Raw(), &byte.Raw());
+        });
+}
+
+// The kinds of a mixed list, in turn, and the least that a library must ask of the host for each.
+struct ItemKind {
+    HRESULT (*make)(IHostUtilities&, HostValue* item);
+    void (*read)(IHostUtilities&, const HostValue* item);
+};
+
+constexpr ItemKind ItemKinds[] = {
+    {[](IHostUtilities& host, HostValue* item) { return host.MakeInteger(1234, item); },
+     [](IHostUtilities& host, const HostValue* item) {
+         std::int32_t number;
+         host.ReadInteger(item, &number);
+     }},
+    {[](IHostUtilities& host, HostValue* item) { return host.MakeFloat(2.5, item); },
+     [](IHostUtilities& host, const HostValue* item) {
+         double number;
+         host.ReadFloat(item, &number);
+     }},
+    {[](IHostUtilities& host, HostValue* item) { return host.MakeText("a line of text", item); },
+     [](IHostUtilities& host, const HostValue* item) {
+         const char* text;
+         host.BorrowText(item, &text);
+         host.ReturnText(item);
+     }},
+    {[](IHostUtilities& host, HostValue* item) {
+         HostSymbol symbol;
+         host.TextToSymbol("north", &symbol);
+         return host.MakeSymbol(symbol, item);
+     },
+     [](IHostUtilities& host, const HostValue* item) {
+         HostSymbol symbol;
+         char name[200];
+         host.ReadSymbol(item, &symbol);
+         host.SymbolToText(symbol, name, sizeof name);
+     }},
+    {[](IHostUtilities& host, HostValue* item) {
+         const PointRecord point{120, 48};
+         return host.MakePoint(&point, item);
+     },
+     [](IHostUtilities& host, const HostValue* item) {
+         PointRecord point;
+         host.ReadPoint(item, &point);
+     }},
+};
+
+void BenchListFiles(Bench& bench) {
+    constexpr std::size_t Count = 100'000;
+    IHostUtilities& host = bench.ServiceFor<IHostUtilities>();
+    IHostLists& lists = bench.ServiceFor<IHostLists>();
+    const auto makeList = [&](std::size_t count) {
+        const Value list = List();
+        for (std::size_t i = 0; i < count; ++i) {
+            HostValue item;
+            ItemKinds[i % std::size(ItemKinds)].make(host, &item);
+            lists.ListAppend(&list.Raw(), &item);
+            host.ReleaseValue(&item);
+        }
+        return list;
+    };
+    const auto walk = [&, list = makeList(Count)] {
+        for (std::size_t i = 0; i < Count; ++i) {
+            HostValue item;
+            HostValueType kind;
+            lists.ListGetAt(&list.Raw(), i + 1, &item);
+            host.KindOf(&item, &kind);
+            ItemKinds[i % std::size(ItemKinds)].read(host, &item);
+            host.ReleaseValue(&item);
+        }
+    };
+    const auto nameFor = [](std::size_t count) { return "@" + std::to_string(count) + ".list"; };
+    const auto writing = [&](std::size_t count) -> Bench::Work {
+        return [&, count, list = makeList(count)] {
+            Expect(bench.call("kfWriteList", nameFor(count), list) == 0);
+        };
+    };
+    const auto reading = [&](std::size_t count) -> Bench::Work {
+        writing(count)();
+        return [&, count] {
+            Expect(Value(bench.call("kfReadList", nameFor(count)).count()) == count);
+        };
+    };
+
+    bench.TimeAtMost(3, "kfWriteList, 100,000 items", writing(Count), "the host's calls", walk);
+    bench.TimeAtMost(3, "kfReadList, 100,000 items", reading(Count), "the host's calls",
+                     [&] { makeList(Count); });
+    bench.GrowsLinearly("kfWriteList, 100,000 items", Count / 10, writing);
+    bench.GrowsLinearly("kfReadList, 100,000 items", Count / 10, reading);
+}
+
+// openssl runs outside Wine, so scripts/bench times it and passes the seconds on.
+void BenchEncryption(Bench& bench) {
+    bench.put("plain.bin", Noise(64 * MiB));
+    const auto row = [&](const char* function, const char* source, const char* target,
+                         const char* variable) {
+        const std::string name = function + std::string(", 64 MiB");
+        const auto work = [&] { Expect(bench.call(function, source, Key, target) == 1); };
+        bench.MemoryStaysFlat(name, work);
+        const char* openssl = std::getenv(variable);
+        if (!openssl)
+            throw std::runtime_error(variable + std::string(" is not set: use scripts/bench"));
+        bench.Report(name, "speed of native openssl and a sync",
+                     std::atof(openssl) / Bench::Seconds(work), Bench::Bound::AtLeast, 0.9);
+    };
+    row("kfEncryptBF", "@plain.bin", "@encrypted.bin", "OPENSSL_ENCRYPT_SECONDS");
+    row("kfDecryptBF", "@encrypted.bin", "@plain.bin", "OPENSSL_DECRYPT_SECONDS");
+}
+
+}  // namespace
+
+void BenchFiles(Bench& bench) {
+    BenchScans(bench);
+    BenchByteLists(bench);
+    BenchListFiles(bench);
+    BenchEncryption(bench);
+}

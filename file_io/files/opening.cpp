@@ -1,0 +1,55 @@
+#include "file_io/files/opening.h"
+
+#include "file_io/files/file_result.h"
+
+namespace {
+
+constexpr wchar_t Separators[] = L"\\/";
+constexpr DWORD NoSharing = 0;
+
+bool IsExistingFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// With its final separator. Empty for a name in the current folder.
+std::wstring SplitFolderPath(const std::wstring& path) {
+    const std::size_t last = path.find_last_of(Separators);
+    return last == path.npos ? L"" : path.substr(0, last + 1);
+}
+
+bool CreateFolderPath(const std::wstring& folder) {
+    if (folder.empty() || IsExistingFolder(folder))
+        return true;
+    // Drives, servers and folders that exist all refuse, so only the outcome is judged.
+    for (std::size_t end = 0; (end = folder.find_first_of(Separators, end + 1)) != folder.npos;)
+        CreateDirectoryW(folder.substr(0, end).c_str(), nullptr);
+    return IsExistingFolder(folder);
+}
+
+}  // namespace
+
+bool IsExistingFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+File OpenFileWithFlags(const std::wstring& path, int flags) {
+    const DWORD access =
+        (flags & OpenFlagRead ? GENERIC_READ : 0) | (flags & OpenFlagWrite ? GENERIC_WRITE : 0);
+    const DWORD disposition = flags & OpenFlagOpenAlways     ? OPEN_ALWAYS
+                              : flags & OpenFlagCreateAlways ? CREATE_ALWAYS
+                                                             : OPEN_EXISTING;
+    if (!IsExistingFile(path)) {
+        Require(flags & OpenFlagWrite, FileResultReadFailed);
+        if (disposition != OPEN_EXISTING)
+            Require(CreateFolderPath(SplitFolderPath(path)), FileResultFolderFailed);
+    }
+    File file(path, access, NoSharing, disposition);
+    Require(static_cast<bool>(file), FileResultOpenFailed);
+    return file;
+}
+
+File OpenShared(const std::wstring& path, DWORD access, DWORD disposition) {
+    return File(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition);
+}

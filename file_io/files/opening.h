@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "file_io/files/file.h"
+
+// Without one of the last two, only a file that exists is opened.
+enum OpenFlags : int {
+    OpenFlagRead = 0x01,
+    OpenFlagWrite = 0x02,
+    OpenFlagCreateAlways = 0x04,
+    OpenFlagOpenAlways = 0x10,  // wins over OpenFlagCreateAlways
+};
+
+// A file, not a folder.
+bool IsExistingFile(const std::wstring& path);
+
+// Opens a file for this handle alone. A missing file is created, with its folders, only for
+// writing. Throws FileResultReadFailed (missing), FileResultFolderFailed or FileResultOpenFailed.
+File OpenFileWithFlags(const std::wstring& path, int flags);
+
+// Opens a file that others may read and write meanwhile, and creates no folder. Empty on failure.
+File OpenShared(const std::wstring& path, DWORD access, DWORD disposition = OPEN_EXISTING);

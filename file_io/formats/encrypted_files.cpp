@@ -1,0 +1,206 @@
+//     | data | 0 to 7 zeros | "KFBFENCR" | magic2 4 | reserved 4 | plainLength 8 | reserved 40 |
+//     |<-- Blowfish CBC --->|<----------------- the trailer, in clear ------------------------>|
+//
+// plainLength is believed only if the file holds that much.
+
+#include "file_io/formats/encrypted_files.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "file_io/files/file_result.h"
+#include "file_io/files/names.h"
+#include "file_io/files/opening.h"
+#include "file_io/files/whole_files.h"
+
+namespace {
+
+constexpr std::array TrailerMagic = {'K', 'F', 'B', 'F', 'E', 'N', 'C', 'R'};
+constexpr std::uint32_t TrailerMagic2 = 0x2E90DDD1;
+constexpr std::int64_t TrailerSize = 64;
+
+// Large enough to make the cost of a read vanish, small enough to stay in the processor's cache.
+constexpr std::size_t BfChunkSize = 128 * 1024;
+static_assert(BfChunkSize % CipherBlockSize == 0);
+
+struct EncryptedFileTrailer {
+    std::array<char, 8> magic = TrailerMagic;
+    std::uint32_t magic2 = TrailerMagic2;
+    std::uint32_t reservedA = 0;
+    std::uint64_t plainLength = 0;
+    std::array<char, 40> reservedB = {};
+
+    bool IsMarked() const { return magic == TrailerMagic && magic2 == TrailerMagic2; }
+
+    std::int64_t PlainLengthIn(std::int64_t fileLength) const {
+        const std::uint64_t wholeBlocks = (fileLength - TrailerSize) / CipherBlockSize;
+        Require(plainLength <= wholeBlocks * CipherBlockSize, FileResultReadFailed);
+        return plainLength;
+    }
+};
+static_assert(sizeof(EncryptedFileTrailer) == TrailerSize &&
+              offsetof(EncryptedFileTrailer, plainLength) == 16);
+
+std::optional<EncryptedFileTrailer> ReadTrailer(const File& file, std::int64_t length) {
+    if (length < TrailerSize)
+        return std::nullopt;
+    EncryptedFileTrailer trailer;
+    Require(
+        file.Move(length - TrailerSize, FromStart) && file.ReadExactly(WritableBytesOf(trailer)),
+        FileResultReadFailed);
+    return trailer.IsMarked() ? std::optional(trailer) : std::nullopt;
+}
+
+// One pass of a cipher over the start of a file.
+struct Pass {
+    Direction direction;
+    bool chained;
+    std::int64_t readLength;
+    std::int64_t writeLength;  // ends in the same cipher block as readLength
+    bool undoable = false;
+};
+
+// Carries a file through the cipher piece by piece. Source and target each have a pointer of their
+// own, so the work is the same when they are one file: writing stays behind reading.
+class Pump {
+public:
+    Pump(const File& source, std::string_view key) : source(source), key(key) {}
+
+    void Run(const Pass& pass, const File& target) {
+        if (pass.chained) {
+            BlowfishChainContext context(key);
+            Carry(pass, target, context,
+                  pass.direction == Encrypting ? &BlowfishChainContext::ChainEncryptBuffer
+                                               : &BlowfishChainContext::ChainDecryptBuffer);
+        } else {
+            BlowfishEcbContext context(key);
+            Carry(pass, target, context,
+                  pass.direction == Encrypting ? &BlowfishEcbContext::EcbEncryptBuffer
+                                               : &BlowfishEcbContext::EcbDecryptBuffer);
+        }
+    }
+
+    // Takes back a pass that ran in place. Its last piece may be half written and is restored from
+    // the copy; the whole pieces before it go through the cipher the other way.
+    void Undo(const Pass& pass, const File& target) {
+        target.WriteAt(lastStart, lastOriginal);
+        const Direction back = pass.direction == Encrypting ? Decrypting : Encrypting;
+        Attempt([&] { Run({back, pass.chained, lastStart, lastStart}, target); });
+    }
+
+private:
+    template <class Context, class Cipher>
+    void Carry(const Pass& pass, const File& target, Context& context, Cipher cipher) {
+        Require(source.Move(0, FromStart) && target.Move(0, FromStart), FileResultReadFailed);
+        for (std::int64_t start = 0; start < pass.readLength; start += BfChunkSize) {
+            const auto sizeUpTo = [start](std::int64_t end) -> std::size_t {
+                return std::min<std::int64_t>(end - start, BfChunkSize);
+            };
+            const std::span bytes = piece.Span().first(sizeUpTo(pass.readLength));
+            Require(source.ReadExactly(bytes), FileResultReadFailed);
+            if (pass.undoable) {
+                lastStart = start;
+                lastOriginal = {copy.Data(), std::ranges::copy(bytes, copy.Data()).out};
+            }
+
+            const std::span padded = piece.Span().first(RoundUpToBlock(bytes.size()));
+            std::ranges::fill(padded.subspan(bytes.size()), '\0');
+            (context.*cipher)(padded);
+            WriteAtPointer(target, AsBytes(padded.first(sizeUpTo(pass.writeLength))),
+                           WriteOverwrite);
+        }
+    }
+
+    const File& source;
+    const std::string_view key;
+    Buffer piece{BfChunkSize};
+    Buffer copy{BfChunkSize};
+    std::int64_t lastStart = 0;
+    std::string_view lastOriginal = "";
+};
+
+Pass PlanPass(const File& source, std::int64_t length, Direction direction) {
+    if (direction == Encrypting)
+        return {direction, true, length, RoundUpToBlock(length)};
+    const auto trailer = ReadTrailer(source, length);
+    if (!trailer)
+        return {direction, false, length, length};
+    const std::int64_t plainLength = trailer->PlainLengthIn(length);
+    return {direction, true, RoundUpToBlock(plainLength), plainLength};
+}
+
+// A full disk shows here, before a byte of the file has changed.
+void TakeRoom(const File& file, std::int64_t length) {
+    const std::string zeros(RoundUpToBlock(length) - length + TrailerSize, '\0');
+    WriteAtPointer(file, zeros, WriteAppend);
+}
+
+}  // namespace
+
+void TransformFileBF(const char* sourceName, std::string_view key, const char* targetName,
+                     Direction direction) {
+    const std::wstring sourcePath = ToWideFileName(sourceName);
+    const File source = OpenShared(sourcePath, GENERIC_READ);
+    const std::int64_t length = Require(source.Length(), FileResultOpenFailed);
+    Pass pass = PlanPass(source, length, direction);
+    Pump pump(source, key);
+
+    // The target is not emptied before it is known to be another file.
+    const File target = targetName
+                            ? OpenShared(ToWideFileName(targetName), GENERIC_WRITE, OPEN_ALWAYS)
+                            : OpenShared(sourcePath, GENERIC_WRITE);
+    Require(static_cast<bool>(target), FileResultOpenFailed);
+    const bool inPlace = !targetName || Require(source.IsSameFileAs(target), FileResultOpenFailed);
+    pass.undoable = inPlace;
+    if (!inPlace)
+        Require(target.EndAt(0), FileResultWriteFailed);
+    else if (direction == Encrypting)
+        TakeRoom(target, length);
+
+    // Cutting off padding and trailer cannot be undone, so it waits until the rest is on the disk.
+    const bool cuts = inPlace && pass.writeLength < length;
+    const FileResult result = Attempt([&] {
+        pump.Run(pass, target);
+        if (direction == Encrypting) {
+            const EncryptedFileTrailer trailer{.plainLength = static_cast<std::uint64_t>(length)};
+            WriteAtPointer(target, BytesOf(trailer), WriteOverwrite);
+        }
+        Require(target.Commit() && (!cuts || target.EndAtPointer()), FileResultWriteFailed);
+    });
+    if (result != FileResultSuccess && pass.undoable) {
+        pump.Undo(pass, target);
+        target.EndAt(length);
+    }
+    Require(result == FileResultSuccess, result);
+    Require(!cuts || target.Commit(), FileResultWriteFailed);
+}
+
+void WriteTextFileBF(const char* name, std::string_view text, std::string_view key) {
+    Buffer data = Buffer::CopyOf(text);
+    BlowfishChainContext(key).ChainEncryptBuffer(data.Padded());
+    const EncryptedFileTrailer trailer{.plainLength = text.size()};
+    OverwriteFile(name, {AsBytes(data.Padded()), BytesOf(trailer)});
+}
+
+Buffer ReadTextFileBF(const char* name, std::string_view key) {
+    Buffer data = ReadWholeFile(name);
+    if (data.Size() >= TrailerSize) {
+        EncryptedFileTrailer trailer;
+        std::ranges::copy(data.Span().last(TrailerSize), WritableBytesOf(trailer).begin());
+        if (trailer.IsMarked())
+            data.Shorten(RoundUpToBlock(trailer.PlainLengthIn(data.Size())));
+    }
+    BlowfishChainContext(key).ChainDecryptBuffer(data.Padded());
+    return data;
+}
+
+bool HasEncryptedTrailer(const char* name) {
+    bool found = false;
+    Attempt([&] {
+        const File file = OpenShared(ToWideFileName(name), GENERIC_READ);
+        found = ReadTrailer(file, file.Length().value_or(0)).has_value();
+    });
+    return found;
+}

@@ -1,0 +1,88 @@
+#include "tests/file_io/movie.h"
+
+namespace {
+
+struct InScratchFolder {
+    explicit InScratchFolder(const FileMovie& movie) {
+        std::filesystem::current_path(movie.path());
+    }
+    ~InScratchFolder() { std::filesystem::current_path(before); }
+
+    const std::filesystem::path before = std::filesystem::current_path();
+};
+
+}  // namespace
+
+TEST_CASE_FIXTURE(FileMovie, "a writer creates the file and its folders under every kind of name") {
+    const InScratchFolder current(*this);
+    const std::pair<std::string, std::string> names[] = {
+        {"notes.txt", "notes.txt"},
+        {"a\\b\\short.txt", "a/b/short.txt"},
+        {path("new\\deeper\\f.txt"), "new/deeper/f.txt"},
+        {path("with/forward/slashes.txt"), "with/forward/slashes.txt"},
+        {"@data/saves:mac.txt", "data/saves/mac.txt"},
+        {"@папка\\日本.txt", "папка/日本.txt"},
+    };
+    for (const auto& [name, found] : names) {
+        CAPTURE(name);
+        CHECK(call("kfWriteFile", name, "text") == 0);
+        CHECK(contents(found) == "text");
+        CHECK(call("kfReadFile", name) == "text");
+    }
+}
+
+TEST_CASE("another host has no movie folder, and names in the chosen code page") {
+    FileMovie movie({.product = "Another host"});
+    const InScratchFolder current(movie);
+    movie.call("kfSetCodePage", 1251);
+    CHECK(movie.call("kfWriteFile", "@\xE6.txt", "text") == 0);
+    CHECK(movie.exists("@ж.txt"));
+
+    movie.call("kfSetCodePage", 12345);
+    CHECK(movie.call("kfWriteFile", "plain.txt", "text") == 3);
+}
+
+TEST_CASE_FIXTURE(FileMovie, "a name is never cut or guessed into the name of another file") {
+    const InScratchFolder current(*this);
+    put("a.txt", "precious");
+    // Cut at any of these lengths, the name would be that of a.txt.
+    for (const std::size_t cut : {1023, 1024}) {
+        const std::string tail = std::string(cut - path("a.txt").size(), '\\') + "a.txt.bak";
+        for (const std::string& name : {path(tail), "@" + tail}) {
+            CHECK(call("kfWriteFile", name, "lost") == 3);
+            CHECK(call("kfReadFile", name) == "");
+            CHECK(result() == 1);
+        }
+    }
+    Refuse("ExpandPath");
+    CHECK(call("kfWriteFile", "@a.txt", "lost") == 3);
+    CHECK(contents("a.txt") == "precious");
+}
+
+TEST_CASE_FIXTURE(FileMovie, "each way of not opening has its code") {
+    put("file", "");
+    const Value held = open("held", "text");
+    const std::tuple<const char*, const char*, int> readers[] = {
+        {"kfReadFile", "@missing", 1},   {"kfReadFile", "@", 1},
+        {"kfReadFile", "@held", 3},      {"kfReadFileUTF8", "@missing", 1},
+        {"kfReadFileUTF16", "@held", 3}, {"kfReadBinFile", "@missing", 2},
+        {"kfReadBinFile", "@held", 2},   {"kfReadList", "@missing", 2},
+        {"kfReadList", "@held", 2},
+    };
+    for (const auto& [function, name, code] : readers) {
+        CAPTURE(function);
+        const Value answer = call(function, name);
+        CHECK((answer == "" || answer == List()));
+        CHECK(result() == code);
+    }
+
+    CHECK(call("kfAppendFile", "@held", "x") == 3);
+    CHECK(call("kfInsertFile", "@held", "x") == 3);
+    CHECK(call("kfWriteFile", "@file/below/a.txt", "x") == 5);
+    CHECK(call("kfWriteList", "@held", List()) == 4);
+    CHECK(result() == 5);
+    CHECK(call("kfGetFile", "@missing", "r") == 0);
+    CHECK(result() == 2);
+    CHECK(!exists("missing"));
+    CHECK(close(held, "held") == "text");
+}
