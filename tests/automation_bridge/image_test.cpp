@@ -310,7 +310,8 @@ TEST_CASE_FIXTURE(ImageMovie, "a metafile is drawn at the screen's resolution") 
     const std::string expected(static_cast<char*>(drawn.bmBits), drawn.bmWidthBytes * height);
 
     // The corner shows, so the wrong way up cannot pass.
-    CHECK(expected.front() != expected[expected.size() - drawn.bmWidthBytes]);
+    const auto row = [&](int y) { return expected.substr(y * drawn.bmWidthBytes, width); };
+    CHECK((row(height / 8) != row(height - 1 - height / 8)));
     CHECK(image.get("Width") == width);
     CHECK(image.get("Depth") == WordDepth);
     CHECK((held().bytes() == expected));
