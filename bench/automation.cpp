@@ -2,7 +2,7 @@
 
 #include <ole2.h>
 
-#include "bench/bench.h"
+#include "bench/tamberlo.h"
 
 using namespace standin;
 
@@ -15,14 +15,6 @@ constexpr int ManyWrappers = 100'000;
 
 Value NewDictionary(Bench& bench) {
     return bench.xtra("Tamberlo").call("CreateObject", "Scripting.Dictionary");
-}
-
-// Integers and strings by turns.
-Value MixedList(std::size_t size) {
-    const Value list = List();
-    for (std::size_t i = 0; i < size; ++i)
-        list.append(i % 2 ? Value(i) : Value("item " + std::to_string(i)));
-    return list;
 }
 
 // `Exists` of an empty Dictionary as a C++ program calls it at best, with the DISPID at hand.
@@ -54,12 +46,6 @@ private:
     InterfacePtr<IDispatch> dictionary;
     DISPID exists = DISPID_UNKNOWN;
 };
-
-// A wrapper records a failure and carries on, and a call that fails would look fast.
-void Expect(bool holds) {
-    if (!holds)
-        throw std::runtime_error("Tamberlo gave a wrong result");
-}
 
 void BenchCalls(Bench& bench) {
     const Value dictionary = NewDictionary(bench);

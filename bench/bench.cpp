@@ -17,10 +17,8 @@ struct Group {
 };
 
 constexpr Group Groups[] = {
-    {"Tamberlo", BenchAutomation},
-    {"vexoMD5", BenchDigests},
-    {"KessFile", BenchFiles},
-    {"KessMenu", BenchMenus},
+    {"Tamberlo", BenchAutomation}, {"Tamberlo", BenchWrappers}, {"vexoMD5", BenchDigests},
+    {"KessFile", BenchFiles},      {"KessMenu", BenchMenus},
 };
 
 constexpr int Runs = 7;

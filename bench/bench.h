@@ -44,3 +44,4 @@ void BenchAutomation(Bench& bench);
 void BenchDigests(Bench& bench);
 void BenchFiles(Bench& bench);
 void BenchMenus(Bench& bench);
+void BenchWrappers(Bench& bench);

@@ -85,7 +85,7 @@ bool MatchAt(std::string_view text, std::size_t position, std::string_view patte
 
 std::optional<std::size_t> Find(std::string_view text, std::size_t start, std::string_view pattern,
                                 DWORD flags) {
-    for (std::size_t position = start; position + pattern.size() <= text.size(); ++position) {
+    for (std::size_t position = start; position <= text.size(); ++position) {
         if (MatchAt(text, position, pattern, flags))
             return position;
     }

@@ -30,12 +30,13 @@ void WriteAll(CFileHandle& file, std::string_view bytes, CValueHolder& count) {
         RaiseError(ERROR_DISK_FULL);
 }
 
-// Moves to the offset, from the end if it is negative, and returns how many bytes lie behind it.
-// More bytes from the end than the file has are the whole file.
+// Moves to the offset, from the end if it is negative, and returns how far it is from the end.
+// An offset before the start of the file reads from its start.
 std::int64_t SeekToRead(CFileHandle& file, std::int32_t offset) {
     const std::int64_t size = Require(file.Size());
-    const std::int64_t left = offset > 0 ? size - offset : std::min(-std::int64_t{offset}, size);
-    Require(offset > 0 ? file.Seek(offset, FILE_BEGIN) : file.Seek(-left, FILE_END));
+    const std::int64_t left = offset > 0 ? size - offset : -std::int64_t{offset};
+    if (left < size)
+        Require(file.Seek(offset, offset > 0 ? FILE_BEGIN : FILE_END));
     return left;
 }
 
@@ -71,7 +72,6 @@ void CBinaryWrapper::WriteToFile(CRequest& request) {
 
     Require(file.Create());
     WriteAll(file, buffer.View(), request.result);
-    Require(file.Truncate());
 }
 
 void CBinaryWrapper::AppendToFile(CRequest& request) {

@@ -1,6 +1,7 @@
 // The Binary wrapper's bytes to and from images, media and pictures. The bytes pass unchanged.
 
 #include <algorithm>
+#include <climits>
 
 #include "automation_bridge/helpers/binary_wrapper.h"
 
@@ -8,12 +9,23 @@ namespace {
 
 constexpr std::int32_t Depths[] = {1, 2, 4, 8, 16, RgbDepth, WordDepth};
 
+std::int64_t PackedRowBytes(std::int64_t width, std::int32_t depth) {
+    return (width * depth + CHAR_BIT - 1) / CHAR_BIT;
+}
+
 PixelView RowsIn(std::string_view bytes, std::int64_t rowBytes, std::int32_t width,
                  std::int32_t height) {
     if (rowBytes > std::ssize(bytes) / height)
         RaiseError(ErrTooFewPixels);
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()),
             static_cast<std::ptrdiff_t>(rowBytes), width, height};
+}
+
+// Pixel memory as one run of 32-bit words. Any padding that the host has is the buffer's to give,
+// as it is in what GetRGBFromImage took.
+PixelCanvas WithoutPadding(PixelCanvas pixels) {
+    pixels.step = std::min<std::int64_t>(pixels.step, PackedRowBytes(pixels.width, WordDepth));
+    return pixels;
 }
 
 }  // namespace
@@ -25,15 +37,14 @@ void CBinaryWrapper::MakeImageFromRGB(CRequest& request) {
     const std::int32_t depth = request.args[2].ExpectInteger();
     if (width < 1 || height < 1 || std::ranges::count(Depths, depth) == 0)
         throw HostFailure{HostErrBadValue};
-    const PixelView packed =
-        RowsIn(buffer.View(), (std::int64_t{width} * depth + 7) / 8, width, height);
+    const PixelView packed = RowsIn(buffer.View(), PackedRowBytes(width, depth), width, height);
 
     if (depth >= RgbDepth) {
         const bool hasWords = depth == WordDepth;
         hostImages.MakeImage(width, height, WordDepth, hasWords ? AlphaDepthOf(packed) : 0,
                              request.result);
         const CImageLock lock(hostImages, request.result.Get());
-        (hasWords ? CopyRows : WidenRows)(packed, lock.Pixels());
+        (hasWords ? CopyRows : WidenRows)(packed, WithoutPadding(lock.Pixels()));
         return;
     }
 

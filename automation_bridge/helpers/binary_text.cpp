@@ -68,7 +68,7 @@ void CBinaryWrapper::GetHexString(CRequest& request) {
 // Whatever is no digit is skipped; a last digit on its own is the high half of a byte.
 void CBinaryWrapper::SetHexString(CRequest& request) {
     const CRawText text(request.value.ExpectString());
-    buffer.RemoveAll();
+    buffer.SetSize(0);
     buffer.SetSize((text.View().size() + 1) / 2);
     std::size_t digits = 0;
     for (const char character : text.View()) {

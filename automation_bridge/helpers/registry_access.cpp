@@ -1,5 +1,7 @@
 #include "automation_bridge/helpers/registry_access.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "automation_bridge/base/error.h"
@@ -109,7 +111,8 @@ CRegistryNames::CRegistryNames(HKEY key, Kind kind) : key(key), kind(kind) {
 CXString CRegistryNames::At(DWORD position) const {
     // The registry counts characters, and one of them may take several bytes.
     constexpr DWORD MostBytesPerCharacter = 3;
-    const DWORD size = (longest + 1) * MostBytesPerCharacter;
+    // RegEnumValueA takes the size for a signed 16-bit number.
+    const DWORD size = std::min<DWORD>((longest + 1) * MostBytesPerCharacter, INT16_MAX);
     return kind == Values ? ReadName(RegEnumValueA, key, position, size)
                           : ReadName(RegEnumKeyExA, key, position, size);
 }

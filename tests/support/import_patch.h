@@ -11,8 +11,9 @@
 // Throws when the module does not import it.
 void** FindImport(HMODULE module, std::string_view name);
 
-#define PATCH_IMPORT(module, function, ...) \
-    ImportPatch<decltype(&function), std::to_array(#function)>(module, __VA_ARGS__)
+// The type of a patch, for one that is a member; and a patch.
+#define PATCH_OF(function) ImportPatch<decltype(&function), std::to_array(#function)>
+#define PATCH_IMPORT(module, function, ...) PATCH_OF(function)(module, __VA_ARGS__)
 
 template <class Function, auto Name>
 class ImportPatch;

@@ -1,0 +1,133 @@
+// The Binary wrapper and files.
+
+#include "tests/automation_bridge/helper_movie.h"
+
+namespace {
+
+struct FileMovie : HelperMovie {
+    FileMovie() { put("data", "0123456789"); }
+
+    Value run(Name method, std::vector<Value> args = {}) const {
+        args.insert(args.begin(), path("data"));
+        return bytes.apply(method, args);
+    }
+
+    const Value bytes = binary("XY");
+};
+
+}  // namespace
+
+TEST_CASE_FIXTURE(FileMovie, "ReadFromFile takes a part of the file, counted from either end") {
+    const struct {
+        std::vector<Value> args;
+        int read;
+        std::string held;
+    } cases[] = {{{}, 10, "0123456789"},
+                 {{Value(), 3}, 3, "012"},
+                 {{-4}, 4, "6789"},
+                 {{-4, 2}, 2, "67"},
+                 {{2, 100}, 8, "23456789"},
+                 {{11}, 0, ""},
+                 {{0, -2}, 0, ""},
+                 {{INT32_MIN}, 10, "0123456789"},
+                 {{0, 12}, 10, "0123456789\0\0"s},
+                 {{-11, 12}, 10, "0123456789\0"s}};
+    for (const auto& row : cases) {
+        INFO(ListOf(row.args));
+        CHECK(run("ReadFromFile", row.args) == row.read);
+        CHECK(FailureOf(bytes) == NoFailure);
+        CHECK(BytesIn(bytes) == row.held);
+    }
+}
+
+TEST_CASE_FIXTURE(FileMovie, "AppendToFile writes at the end, or over what is there") {
+    const std::pair<std::vector<Value>, std::string> cases[] = {
+        {{}, "0123456789XY"},     {{Value(), 1}, "0123456789XY"}, {{0}, "XY23456789"},
+        {{0, 1}, "XY"},           {{-3}, "0123456XY9"},           {{-10, 1}, "XY"},
+        {{11}, "0123456789\0XY"s}};
+    for (const auto& [args, after] : cases) {
+        put("data", "0123456789");
+        CHECK(run("AppendToFile", args) == 2);
+        CHECK(contents("data") == after);
+    }
+    CHECK(binary().call("AppendToFile", path("data"), 4, 1) == 0);
+    CHECK(contents("data") == "0123");
+    CHECK(bytes.call("AppendToFile", path("né")) == 2);
+    CHECK(contents("né") == "XY");
+}
+
+TEST_CASE_FIXTURE(FileMovie, "WriteToFile replaces the file") {
+    CHECK(run("WriteToFile") == 2);
+    CHECK(contents("data") == "XY");
+    CHECK(binary().call("WriteToFile", path("data")) == 0);
+    CHECK(contents("data") == "");
+
+    // A device has no end to set.
+    CHECK(bytes.call("WriteToFile", "NUL") == 2);
+    CHECK(FailureOf(bytes) == NoFailure);
+}
+
+TEST_CASE_FIXTURE(FileMovie, "an offset before the start of the file writes nothing") {
+    CHECK(run("AppendToFile", {-11, 1}) == 0);
+    CHECK(FailureOf(bytes) == SystemFailure(ERROR_NEGATIVE_SEEK));
+    CHECK(contents("data") == "0123456789");
+}
+
+TEST_CASE_FIXTURE(FileMovie, "a file that cannot be opened is recorded, and the bytes stay") {
+    CHECK(bytes.call("ReadFromFile", path("missing")) == 0);
+    CHECK(FailureOf(bytes) == SystemFailure(ERROR_FILE_NOT_FOUND));
+    for (const char* method : {"ReadFromFile", "WriteToFile", "AppendToFile"}) {
+        CHECK(bytes.call(method, path("missing\\data")) == 0);
+        CHECK(RecordedBy(bytes) == ERROR_PATH_NOT_FOUND);
+    }
+    CHECK(BytesIn(bytes) == "XY");
+}
+
+TEST_CASE_FIXTURE(FileMovie, "a failing disk is recorded, and the file is closed") {
+    SUBCASE("no size") {
+        const auto patch =
+            PATCH_IMPORT(library.Module(), GetFileSize, Failing(INVALID_FILE_SIZE, ERROR_CRC));
+        CHECK(run("ReadFromFile") == 0);
+        CHECK(RecordedBy(bytes) == ERROR_CRC);
+        CHECK(BytesIn(bytes) == "XY");
+    }
+    SUBCASE("no read") {
+        const auto patch = PATCH_IMPORT(library.Module(), ReadFile, Failing(FALSE, ERROR_CRC));
+        CHECK(run("ReadFromFile") == 0);
+        CHECK(RecordedBy(bytes) == ERROR_CRC);
+    }
+    SUBCASE("nothing to read") {
+        put("data", "");
+        CHECK(run("ReadFromFile", {0, 1}) == 0);
+        CHECK(RecordedBy(bytes) == ERROR_HANDLE_EOF);
+    }
+    SUBCASE("no write, and so no new end") {
+        const auto patch = PATCH_IMPORT(library.Module(), WriteFile, Failing(FALSE, ERROR_CRC));
+        CHECK(run("AppendToFile", {1, 1}) == 0);
+        CHECK(RecordedBy(bytes) == ERROR_CRC);
+        CHECK(contents("data") == "0123456789");
+    }
+    SUBCASE("a short write") {
+        const auto patch = PATCH_IMPORT(library.Module(), WriteFile,
+                                        [](HANDLE file, const void* data, DWORD, auto... rest) {
+                                            return WriteFile(file, data, 1, rest...);
+                                        });
+        CHECK(run("WriteToFile") == 1);
+        CHECK(RecordedBy(bytes) == ERROR_DISK_FULL);
+    }
+    CHECK(DeleteFileA(path("data").c_str()));
+}
+
+TEST_CASE_FIXTURE(FileMovie, "wrong arguments touch no file") {
+    const Value file = path("data");
+    for (const char* method : {"ReadFromFile", "AppendToFile"}) {
+        CheckRefusals(bytes, {{method, {}, HostErrArgCount + 1},
+                              {method, {file, 0, 0, 0}, HostErrArgCount + 3},
+                              {method, {1}, HostErrStringExpected},
+                              {method, {file, "0"}, HostErrIntegerExpected},
+                              {method, {file, 0, 1.0}, HostErrIntegerExpected}});
+    }
+    CheckRefusals(bytes, {{"WriteToFile", {file, 0}, HostErrArgCount + 1},
+                          {"WriteToFile", {Value()}, HostErrStringExpected}});
+    CHECK(contents("data") == "0123456789");
+}

@@ -1,0 +1,211 @@
+// The TypeLib wrapper, and the typed objects that its types become.
+
+#include "tests/automation_bridge/helper_movie.h"
+
+namespace {
+
+const Failure NoSuchType{-1, "Failed to find the specified name in the type library"};
+
+struct TypesMovie : HelperMovie {
+    Value load(const std::string& file) const {
+        const Value loaded = wrapper("TypeLib");
+        loaded.call("Load", file);
+        REQUIRE(FailureOf(loaded) == NoFailure);
+        return loaded;
+    }
+
+    const Value types = load(serverFile());
+};
+
+struct CounterMovie : TypesMovie {
+    const Value counter = types.get("Counter").call("New");
+};
+
+// "0x0012ABCD, (1) >"
+std::string OnlyReference(const Value& typed) {
+    char text[sizeof "0x01234567, (1) >"];
+    wsprintfA(text, "0x%08X, (1) >", typed.get("Ptr").integer());
+    return text;
+}
+
+}  // namespace
+
+TEST_CASE_FIXTURE(TypesMovie, "a TypeLib wrapper holds the last library loaded, or none") {
+    CHECK(types.get("Name", {"ignored"}) == "Fixture");
+    types.call("Load", "stdole2.tlb");
+    CHECK(types.get("Name") == "stdole");
+    CHECK(types.get("GUID") == "{00020430-0000-0000-C000-000000000046}");
+    CHECK(types.display().starts_with("< Tamberlo, stdole, 0x"));
+    CHECK(ListsProperties(types, {"Name", "GUID"}));
+    CHECK(toCom(types).vt == VT_UNKNOWN);
+
+    types.call("Load", path("missing.tlb"));
+    CHECK(RecordedBy(types) == TYPE_E_CANTLOADLIBRARY);
+    CHECK(types.get("Name") == "");
+    CHECK(types.get("GUID").isVoid());
+    CHECK(types.display() == "< Tamberlo, ITypeLib, 0x00000000, (0) >");
+    CHECK(CODE_OF(types.get("StdFont")) == HostErrPropertyNotFound);
+
+    CheckRefusals(types, {{"Load", {}, HostErrArgCount + 1},
+                          {"Load", {1}, HostErrStringExpected},
+                          {"GetEnum", {}, HostErrArgCount + 1},
+                          {"GetEnum", {1}, HostErrSymbolExpected}});
+}
+
+TEST_CASE_FIXTURE(TypesMovie, "only a type is a property, and finding one teaches the constants") {
+    for (const char* name : {"NoSuchType", "FireChange"}) {
+        CHECK(types.get(name).isVoid());
+        CHECK(FailureOf(types) == NoSuchType);
+    }
+    CHECK(types.call("GetEnum", Symbol("True")) == 1);
+    CHECK(CODE_OF(types.call("GetEnum", "shadeGrey")) == HostErrGeneric);
+
+    types.set("CodePage", 1251);
+    const Value tally = types.get("ITally");
+    CHECK(tally.get("CodePage") == 1251);
+    CHECK(types.call("GetEnum", "shadeGrey") == 7);
+    CHECK(tally.call("GetEnum", Symbol("shadeBlack")) == -1);
+    CHECK(FailureOf(types) == NoSuchType);
+}
+
+TEST_CASE_FIXTURE(TypesMovie, "a type has no members until it has an instance") {
+    const Value counter = types.get("Counter");
+    types.call("Load", "stdole2.tlb");
+    CHECK(counter.display() == "< Tamberlo, <Fixture.ICounter>, 0x00000000, (0) >");
+    CHECK(counter.get("InterfaceName") == "Fixture.ICounter");
+    CHECK(counter.get("TypeLib").get("Name") == "Fixture");
+    CHECK(CODE_OF(counter.call("Add", 1, 1)) == HostErrMethodNotFound);
+    CHECK(CODE_OF(counter.get("Total")) == HostErrPropertyNotFound);
+    CHECK(CODE_OF(counter.set("Total", 1)) == HostErrPropertyNotFound);
+    CHECK(CODE_OF(counter.call("New", 1)) == HostErrArgCount);
+    CHECK(CODE_OF(types.get("IFont").call("New")) == HostErrMethodNotFound);
+
+    CHECK(counter.call("New") == counter);
+    CHECK(counter.display() == "< Tamberlo, <Fixture.ICounter>, " + OnlyReference(counter));
+}
+
+TEST_CASE_FIXTURE(CounterMovie, "members are called through the type's own interface") {
+    counter.set("Total", 5);
+    CHECK(counter.call("Add", 2, 3) == 11);
+    CHECK(counter.call("Add", Named({{"Times", 2}, {"Amount", -1}})) == 9);
+    CHECK(counter.get("Multiple", {2}) == 18);
+    CHECK(counter.get("_Failed") == 9);
+    CHECK(counter.get("_NewEnum", {2}) == 20);
+
+    const Value variable = Variable(100);
+    counter.call("Exchange", variable);
+    CHECK(variable.get("Value") == 9);
+    CHECK(counter.call("Total") == 100);
+    counter.set("Peer", create());
+    CHECK(counter.get("Peer").get("Count") == 3);
+
+    CHECK(CODE_OF(counter.get("Multiple")) == HostErrPropertyNotFound);
+    CHECK(CODE_OF(counter.get("Add")) == HostErrPropertyNotFound);
+    CHECK(CODE_OF(counter.get("Label")) == HostErrPropertyNotFound);
+    CHECK(CODE_OF(counter.set("Total", 1, {1})) == HostErrPropertyNotFound);
+    CHECK(CODE_OF(counter.get("Ptr", {1})) == HostErrPropertyNotFound);
+    CHECK(CODE_OF(counter.call("Release")) == HostErrMethodNotFound);
+    CHECK(CODE_OF(counter.call("Add", Named({{"Nonsense", 1}}))) == HostErrBadValue);
+}
+
+TEST_CASE_FIXTURE(CounterMovie, "a typed object's failures and crashes are recorded") {
+    counter.call("Raise", E_ACCESSDENIED, "Counter", "Not now");
+    CHECK(RecordedBy(counter) == E_ACCESSDENIED);
+    CHECK(FailureOf(counter).text.starts_with("Failed to invoke method or property: "));
+    counter.set("Total", Point(1, 2));
+    CHECK(counter.get("InterfaceName") == "Fixture.ICounter");
+    CHECK(FailureOf(counter) == CannotConvertToCom);
+    counter.call("Crash", crashAccess);
+    CHECK(counter.get("Failed") == 1);
+    CHECK(counter.get("Total") == 0);
+}
+
+TEST_CASE_FIXTURE(CounterMovie, "New replaces the instance, unless the new one is of no use") {
+    counter.set("Total", 5);
+    server.withheld = {IID_ICounter};
+    CHECK(counter.call("New").isVoid());
+    CHECK(RecordedBy(counter) == E_NOINTERFACE);
+    CHECK(counter.get("Total") == 5);
+
+    server.withheld.clear();
+    const int objects = server.liveObjects;
+    CHECK(counter.call("New").get("Total") == 0);
+    CHECK(server.liveObjects == objects);
+}
+
+TEST_CASE_FIXTURE(CounterMovie, "Ptr asks an object, or an address, for the type's interface") {
+    const Value label = types.get("ILabel");
+    for (const Value& source : {counter, counter.get("Ptr"), fromCom(toCom(counter))}) {
+        label.set("Ptr", 0);
+        CHECK(label.get("Ptr") == 0);
+        label.set("Ptr", source);
+        CHECK(label.get("Label") == "counter");
+    }
+    for (const Value& wrong : {Value("1"), Value(), binary(), ScriptObject()})
+        CHECK(CODE_OF(label.set("Ptr", wrong)) == HostErrBadValue);
+
+    // Here the wrapper's own reference is the last.
+    counter.set("Ptr", 0);
+    label.set("Ptr", label.get("Ptr"));
+    CHECK(label.get("Label") == "counter");
+
+    label.set("Ptr", create());
+    CHECK(RecordedBy(label) == E_NOINTERFACE);
+    CHECK(label.get("Ptr") == 0);
+}
+
+TEST_CASE_FIXTURE(TypesMovie, "a plain IUnknown has no members, and crosses back as itself") {
+    const Value plain = create().call("NewCounter");
+    CHECK(plain.display() == "< Tamberlo, <IUnknown>, " + OnlyReference(plain));
+    CHECK(plain.get("InterfaceName") == "IUnknown");
+    CHECK(plain.get("TypeLib").isVoid());
+    CHECK(ListsProperties(plain, {}));
+    CHECK(CODE_OF(plain.get("Label")) == HostErrPropertyNotFound);
+    CHECK(CODE_OF(plain.call("New")) == HostErrMethodNotFound);
+
+    const Variant sent = toCom(plain);
+    CHECK(sent.vt == VT_UNKNOWN);
+    CHECK(plain.get("Ptr") == sent.lVal);
+    plain.set("Ptr", plain);
+    CHECK(plain.get("Ptr") == 0);
+}
+
+TEST_CASE_FIXTURE(TypesMovie, "the classes of Windows' own libraries can be created") {
+    const Value scores = load("scrrun.dll").get("Dictionary").call("New");
+    CHECK(scores.get("InterfaceName") == "Scripting.IDictionary");
+    scores.set("CompareMode", Symbol("TextCompare"));
+    scores.call("Add", "Ada", List(12, 9.5));
+    CHECK(scores.get("Item", {"ADA"}) == List(12, 9.5));
+    CHECK(scores.get("Count") == 1);
+
+    const Value stdole = load("stdole2.tlb");
+    const Value font = stdole.get("IFont");
+    font.set("Ptr", stdole.get("StdFont").call("New"));
+    font.set("Underline", 1);
+    CHECK(fromCom(toCom(font)).get("Underline") == 1);
+}
+
+TEST_CASE_FIXTURE(CounterMovie, "Interface has Vistomar show the library or the type") {
+    const Value library = types.get("GUID");
+    const Value vistomar = ScriptObject();
+    const auto notes = [&](const Value& wrapper, const std::string& note) {
+        const std::string lines = "documentation\n\n" + note + "\n-- Supported methods:\n";
+        return wrapper.call("Interface").text().find(lines) != std::string::npos;
+    };
+    CHECK(notes(types, "Use Vistomar xtra to show wrapped type library description\n"));
+
+    on("Value", [&](std::span<const Value>) { return vistomar; });
+    CHECK(notes(counter, "Vistomar xtra failed to show wrapped object interface description\n"));
+    Value shown;
+    vistomar.on("Browse", [&](std::span<const Value> args) {
+        shown = ListOf({args.begin() + 1, args.end()});
+        return 1;
+    });
+    CHECK(notes(types, "Vistomar xtra is invoked to show wrapped type library description\n"));
+    CHECK(shown == List(library));
+    CHECK(
+        notes(counter, "Vistomar xtra is invoked to show wrapped object interface description\n"));
+    CHECK(shown == List(library, "{7A3B0041-5C1D-4E6F-8A90-B1C2D3E4F506}"));
+    CHECK(notes(wrapper("TypeLib"), ""));
+    CHECK(notes(create().call("NewCounter"), ""));
+}
