@@ -1,14 +1,16 @@
-// Preloaded into Wine's loader under QEMU 7, to make up for what that emulator does unlike Linux.
+// Preloaded into Wine's loader under QEMU 7, to make up for what is different there.
 
 #define _GNU_SOURCE
 #include <asm/ldt.h>
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,6 +20,19 @@
 int execv(const char* program, char* const arguments[]) {
     const int is_loader = strcmp(program, "/usr/lib/wine/wine") == 0;
     return execve(is_loader ? getenv("EMULATED_WINE") : program, arguments, environ);
+}
+
+// Wine's server kills a process that is still there half a second after closing its socket, and on
+// a busy machine an emulated one takes longer to end, so its exit code would be lost. A duplicate
+// keeps the socket, the first on which Wine sends, open to the very end. This is sendmsg under
+// the name that it has for programs with a 64-bit time_t.
+ssize_t __sendmsg64(int socket, const struct msghdr* message, int flags) {
+    static __typeof__(&__sendmsg64) next;
+    if (!next) {
+        next = NEXT(__sendmsg64);
+        fcntl(socket, F_DUPFD_CLOEXEC, 0);
+    }
+    return next(socket, message, flags);
 }
 
 // QEMU takes MAP_FIXED_NOREPLACE for a mere hint. Wine keeps the stray mappings that result and
