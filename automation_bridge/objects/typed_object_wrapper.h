@@ -7,6 +7,7 @@
 class CTypedObjectWrapper final : public CMemberWrapper {
 public:
     using CMemberWrapper::CMemberWrapper;
+    ~CTypedObjectWrapper() override { instance.ResetGuarded(); }
 
     static constexpr WrapperKind GetKind() { return WrapperKind::TypedObject; }
 

@@ -122,6 +122,7 @@ TEST_CASE_FIXTURE(Movie, "a crash during a creation fails the statement and is s
 TEST_CASE_FIXTURE(Movie, "an object that crashes as it is released leaves no wrapper behind") {
     Value probe = create();
     Value items = probe.get("_NewEnum");
+    Value counter = probe.get("TypeLib").get("Counter").call("New");
     int crashes = 0;
     server.afterDestruction = [&] {
         ++crashes;
@@ -129,7 +130,8 @@ TEST_CASE_FIXTURE(Movie, "an object that crashes as it is released leaves no wra
     };
     items = {};
     probe = {};
-    CHECK(crashes == 2);
+    counter = {};
+    CHECK(crashes == 3);
 }
 
 TEST_CASE_FIXTURE(Movie, "an event argument that points nowhere does not crash the source") {
