@@ -12,12 +12,6 @@ constexpr std::uint32_t AgeStep = 0x100;
 
 }  // namespace
 
-Heap& Heap::Get() {
-    // Never destroyed: a value may be dropped while the program ends.
-    static Heap& heap = *new Heap;
-    return heap;
-}
-
 HostValue Heap::Add(std::unique_ptr<Cell> cell) {
     if (freeSlots.empty()) {
         slots.emplace_back();
@@ -28,21 +22,6 @@ HostValue Heap::Add(std::unique_ptr<Cell> cell) {
     slots[index].cell = std::move(cell);
     slots[index].held = 1;
     return ValueAt(index);
-}
-
-Cell* Heap::Find(const HostValue& value) {
-    const Slot* slot = SlotOf(value);
-    return slot ? slot->cell.get() : nullptr;
-}
-
-void Heap::Hold(const HostValue& value) {
-    ++SlotOf(value)->held;
-}
-
-void Heap::Drop(const HostValue& value) {
-    Slot& slot = *SlotOf(value);
-    --slot.held;
-    FreeIfUnused(slot);
 }
 
 void Heap::Lend(const HostValue& value) {
@@ -79,19 +58,11 @@ void Heap::Reclaim() {
     }
 }
 
-Heap::Slot* Heap::SlotOf(const HostValue& value) {
-    const std::size_t index = value.words[1] - 1;
-    return index < slots.size() && slots[index].firstWord == value.words[0] ? &slots[index]
-                                                                            : nullptr;
-}
-
 HostValue Heap::ValueAt(std::size_t index) const {
     return {{slots[index].firstWord, index + 1}};
 }
 
-void Heap::FreeIfUnused(Slot& slot) {
-    if (slot.held > 0 || slot.lent > 0)
-        return;
+void Heap::Free(Slot& slot) {
     std::unique_ptr<Cell> cell = std::move(slot.cell);
     slot.firstWord += AgeStep;
     freeSlots.push_back(&slot - slots.data());

@@ -62,7 +62,11 @@ private:
 
     Slot* SlotOf(const HostValue& value);
     HostValue ValueAt(std::size_t index) const;
-    void FreeIfUnused(Slot& slot);
+    void FreeIfUnused(Slot& slot) {
+        if (slot.held == 0 && slot.lent == 0)
+            Free(slot);
+    }
+    void Free(Slot& slot);
 
     std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
@@ -70,5 +74,34 @@ private:
     std::vector<std::unique_ptr<Cell>> doomed;
     bool isDeleting = false;
 };
+
+// Every copy of a value passes through these, in benchmarks too.
+
+inline Heap& Heap::Get() {
+    // Never destroyed: a value may be dropped while the program ends.
+    static Heap& heap = *new Heap;
+    return heap;
+}
+
+inline Cell* Heap::Find(const HostValue& value) {
+    const Slot* slot = SlotOf(value);
+    return slot ? slot->cell.get() : nullptr;
+}
+
+inline void Heap::Hold(const HostValue& value) {
+    ++SlotOf(value)->held;
+}
+
+inline void Heap::Drop(const HostValue& value) {
+    Slot& slot = *SlotOf(value);
+    --slot.held;
+    FreeIfUnused(slot);
+}
+
+inline Heap::Slot* Heap::SlotOf(const HostValue& value) {
+    const std::size_t index = value.words[1] - 1;
+    return index < slots.size() && slots[index].firstWord == value.words[0] ? &slots[index]
+                                                                            : nullptr;
+}
 
 }  // namespace standin

@@ -9,14 +9,6 @@ const VARIANT MissingArgVariant = [] {
     return missing;
 }();
 
-CVariant::CVariant(std::int32_t number) : CVariant(OfType(VT_I4)) {
-    lVal = number;
-}
-
-CVariant::CVariant(double number) : CVariant(OfType(VT_R8)) {
-    dblVal = number;
-}
-
 CVariant::CVariant(CBString text) : CVariant(OfType(VT_BSTR)) {
     bstrVal = text.Detach();
 }
@@ -27,12 +19,6 @@ CVariant::CVariant(IDispatch* object) : CVariant(OfType(VT_DISPATCH)) {
 
 CVariant::CVariant(IUnknown* object) : CVariant(OfType(VT_UNKNOWN)) {
     punkVal = ComPtr<IUnknown>(object).Detach();
-}
-
-CVariant CVariant::OfType(VARTYPE type) {
-    CVariant value;
-    value.vt = type;
-    return value;
 }
 
 CVariant CVariant::OfDate(DATE date) {

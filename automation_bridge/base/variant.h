@@ -14,8 +14,8 @@
 class CVariant : public VARIANT {
 public:
     CVariant() : VARIANT() {}
-    explicit CVariant(std::int32_t number);
-    explicit CVariant(double number);
+    explicit CVariant(std::int32_t number) : CVariant(OfType(VT_I4)) { lVal = number; }
+    explicit CVariant(double number) : CVariant(OfType(VT_R8)) { dblVal = number; }
     explicit CVariant(CBString text);
     // These two add a reference of their own.
     explicit CVariant(IDispatch* object);
@@ -31,7 +31,11 @@ public:
     }
 
     // The zero, empty or null value of a type.
-    static CVariant OfType(VARTYPE type);
+    static CVariant OfType(VARTYPE type) {
+        CVariant value;
+        value.vt = type;
+        return value;
+    }
     static CVariant OfDate(DATE date);
     static CVariant CopyOf(const VARIANT& source);
     static CVariant ConvertedFrom(const VARIANT& source, VARTYPE type);
