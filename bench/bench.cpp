@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <random>
 
 namespace {
 
@@ -116,12 +115,6 @@ void Bench::Report(const std::string& name, const std::string& yardstickName, do
     std::printf(RowFormat, name.c_str(), yardstickName.c_str(), ratioText, targetText,
                 met ? "met" : "MISSED");
     std::fflush(stdout);
-}
-
-std::string Noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::ranges::generate(bytes, std::minstd_rand());
-    return bytes;
 }
 
 int main(int argc, char** argv) try {

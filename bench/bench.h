@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "standin_host/host.h"
+#include "standin_host/noise.h"
 #include "standin_host/scratch_folder.h"
 
 // A movie without the strict host's overhead, and the ways to put a row into the table. Every
@@ -35,8 +37,11 @@ public:
                 Bound bound, double target);
 };
 
-// Bytes that are the same in every run and do not compress.
-std::string Noise(std::size_t size);
+// A call that fails would look fast, so every benchmark checks what it got.
+inline void Expect(bool holds) {
+    if (!holds)
+        throw std::runtime_error("a library gave a wrong result");
+}
 
 constexpr std::size_t MiB = 1024 * 1024;
 

@@ -13,11 +13,6 @@ namespace {
 constexpr char Key[] = "sixteen byte key";
 
 // A benchmark of a call that failed would look very fast.
-void Expect(bool condition) {
-    if (!condition)
-        throw std::runtime_error("KessFile gave a wrong answer");
-}
-
 // The yardstick of the scans: what one ReadFile of one byte costs.
 double SecondsPerByteRead(const std::string& path) {
     constexpr std::size_t Sample = 16 * 1024;

@@ -26,4 +26,6 @@ void BenchMenus(Bench& bench) {
             for (const std::string& text : texts)
                 AppendMenuA(menu, MF_STRING, ++id, text.c_str());
         });
+    for (const OwnedMenu& menu : menus)
+        Expect(GetMenuItemCount(menu.get()) == ItemCount);
 }

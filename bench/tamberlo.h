@@ -1,17 +1,10 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 #include "bench/bench.h"
 
 // What the benchmarks of Tamberlo share.
-
-// A wrapper records a failure and carries on, and a call that fails would look fast.
-inline void Expect(bool holds) {
-    if (!holds)
-        throw std::runtime_error("Tamberlo gave a wrong result");
-}
 
 // Integers and strings by turns.
 inline standin::Value MixedList(std::size_t size) {

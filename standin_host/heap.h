@@ -8,9 +8,8 @@
 
 namespace standin {
 
-// The low byte of a value's first word says what its second word is.
+// The low byte of a value's first word says what its second word is. Any other byte is void.
 enum ValueTag : std::uint8_t {
-    VoidTag = VoidValue.words[0],
     IntegerTag = 4,
     SymbolTag = 8,
     CellTag = 16,  // a slot of the heap, counted from 1; the rest of the first word is its age

@@ -42,8 +42,7 @@ File OpenFileWithFlags(const std::wstring& path, int flags) {
                                                              : OPEN_EXISTING;
     if (!IsExistingFile(path)) {
         Require(flags & OpenFlagWrite, FileResultReadFailed);
-        if (disposition != OPEN_EXISTING)
-            Require(CreateFolderPath(SplitFolderPath(path)), FileResultFolderFailed);
+        Require(CreateFolderPath(SplitFolderPath(path)), FileResultFolderFailed);
     }
     File file(path, access, NoSharing, disposition);
     Require(static_cast<bool>(file), FileResultOpenFailed);

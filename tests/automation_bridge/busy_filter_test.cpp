@@ -69,8 +69,8 @@ struct BusyMovie : Movie {
     Value asked;
     int dialogs = 0;
     std::function<UINT()> duringDialog = [] { return OLEUI_BZ_RETRYSELECTED; };
-    const ImportPatch<decltype(&OleUIBusyA), std::to_array("OleUIBusyA")> dialog{
-        library.Module(), [this](OLEUIBUSYA* request) { return showDialog(*request); }};
+    const PATCH_OF(OleUIBusyA) dialog{library.Module(),
+                                      [this](OLEUIBUSYA* request) { return showDialog(*request); }};
 };
 
 }  // namespace

@@ -23,20 +23,18 @@ private:
     HMODULE module;
     std::int64_t position = 0;
 
-    const ImportPatch<decltype(&GetFileAttributesW), std::to_array("GetFileAttributesW")> exists{
-        module, [](auto) { return FILE_ATTRIBUTE_NORMAL; }};
-    const ImportPatch<decltype(&CreateFileW), std::to_array("CreateFileW")> open{
+    const PATCH_OF(GetFileAttributesW) exists{module, [](auto) { return FILE_ATTRIBUTE_NORMAL; }};
+    const PATCH_OF(CreateFileW) open{
         module, [this](auto...) { return position = 0, static_cast<HANDLE>(this); }};
-    const ImportPatch<decltype(&CloseHandle), std::to_array("CloseHandle")> close{
-        module, [](auto) { return TRUE; }};
-    const ImportPatch<decltype(&GetFileSizeEx), std::to_array("GetFileSizeEx")> size{
+    const PATCH_OF(CloseHandle) close{module, [](auto) { return TRUE; }};
+    const PATCH_OF(GetFileSizeEx) size{
         module, [this](auto, auto* length) { return length->QuadPart = bytes.size(), TRUE; }};
-    const ImportPatch<decltype(&SetFilePointerEx), std::to_array("SetFilePointerEx")> move{
+    const PATCH_OF(SetFilePointerEx) move{
         module, [this](auto, LARGE_INTEGER distance, auto* moved, DWORD origin) {
             moved->QuadPart = position = (origin == FILE_BEGIN ? 0 : position) + distance.QuadPart;
             return TRUE;
         }};
-    const ImportPatch<decltype(&ReadFile), std::to_array("ReadFile")> read{
+    const PATCH_OF(ReadFile) read{
         module, [this](auto, void* buffer, DWORD wanted, DWORD* count, auto) {
             position += * count = bytes.copy(static_cast<char*>(buffer), wanted, position);
             return TRUE;

@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 
 FileMovie::FileMovie(Profile hostProfile) : TestMovie("KessFile", std::move(hostProfile)) {
     call("kfSetCodePage", 1252);
@@ -49,10 +48,4 @@ Value FixtureList(const std::string& cafe) {
                           {-12, 1},
                           {0.25, Value()},
                           {Point(-3, 4), -1.0}}));
-}
-
-std::string Noise(std::size_t size) {
-    std::string bytes(size, '\0');
-    std::ranges::generate(bytes, std::minstd_rand());
-    return bytes;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standin_host/noise.h"
 #include "tests/support/test_movie.h"
 
 // The key of every keyed fixture.
@@ -38,6 +39,3 @@ std::string Fixture(const std::string& name);
 
 // What the list files of versions 3 and 4 in fixtures/ hold.
 Value FixtureList(const std::string& cafe = "café");
-
-// Bytes of every value, the same in every run.
-std::string Noise(std::size_t size);

@@ -1,18 +1,5 @@
 #include "tests/file_io/movie.h"
 
-namespace {
-
-struct InScratchFolder {
-    explicit InScratchFolder(const FileMovie& movie) {
-        std::filesystem::current_path(movie.path());
-    }
-    ~InScratchFolder() { std::filesystem::current_path(before); }
-
-    const std::filesystem::path before = std::filesystem::current_path();
-};
-
-}  // namespace
-
 TEST_CASE_FIXTURE(FileMovie, "a writer creates the file and its folders under every kind of name") {
     const InScratchFolder current(*this);
     const std::pair<std::string, std::string> names[] = {

@@ -1,5 +1,4 @@
-#include <random>
-
+#include "standin_host/noise.h"
 #include "standin_host/system_md5.h"
 #include "tests/support/import_patch.h"
 #include "tests/support/test_movie.h"
@@ -50,8 +49,7 @@ TEST_CASE_FIXTURE(Movie, "strings and files have the digests of RFC 1321") {
 }
 
 TEST_CASE_FIXTURE(Movie, "megabytes of any bytes have the digest that Windows gives") {
-    std::string bytes(3'000'001, '\0');
-    std::ranges::generate(bytes, std::minstd_rand());
+    const std::string bytes = Noise(3'000'001);
     put("large.bin", bytes);
     CHECK(md5.call("getFileMD5", path("large.bin")) == SystemMd5(bytes));
     CHECK(md5.call("getStringMD5", bytes) == SystemMd5(bytes));

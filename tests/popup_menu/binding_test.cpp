@@ -1,4 +1,4 @@
-#include "tests/popup_menu/menu_movie.h"
+#include "tests/popup_menu/movie.h"
 
 namespace {
 
@@ -27,11 +27,10 @@ std::vector<Value> ArgumentsFor(std::string_view kinds, const Value& menu) {
 
 // No test of this file may show a menu.
 struct Movie : MenuMovie {
-    const decltype(PATCH_IMPORT(nullptr, TrackPopupMenuEx, nullptr)) track{
-        library.Module(), [](auto...) {
-            FAIL_CHECK("a menu was shown");
-            return 0;
-        }};
+    const PATCH_OF(TrackPopupMenuEx) track{library.Module(), [](auto...) {
+                                               FAIL_CHECK("a menu was shown");
+                                               return 0;
+                                           }};
 };
 
 }  // namespace

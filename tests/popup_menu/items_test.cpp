@@ -1,4 +1,4 @@
-#include "tests/popup_menu/menu_movie.h"
+#include "tests/popup_menu/movie.h"
 
 TEST_CASE_FIXTURE(MenuMovie, "single items go to the end, to a position or before a text") {
     const Value menu = call("kmCreateMenu");

@@ -1,7 +1,7 @@
 // Menus that really come up, and a user at the keyboard.
 
 #include "standin_host/menu_user.h"
-#include "tests/popup_menu/menu_movie.h"
+#include "tests/popup_menu/movie.h"
 
 TEST_CASE_FIXTURE(MenuMovie, "the user's choice is the result, and only Lingo's menu stays") {
     const Value items =

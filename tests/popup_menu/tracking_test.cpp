@@ -1,6 +1,6 @@
 // What Windows is asked to show, and what becomes of its answer. No menu comes up here.
 
-#include "tests/popup_menu/menu_movie.h"
+#include "tests/popup_menu/movie.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct Movie : MenuMovie {
         return 0;
     };
 
-    const decltype(PATCH_IMPORT(nullptr, TrackPopupMenuEx, nullptr)) track{
+    const PATCH_OF(TrackPopupMenuEx) track{
         library.Module(), [this](HMENU menu, UINT flags, int x, int y, HWND owner, auto* excluded) {
             CHECK(excluded == nullptr);
             asked = {"", flags, {x, y}, owner};

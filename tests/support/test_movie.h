@@ -3,6 +3,7 @@
 #include <doctest/doctest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -35,6 +36,20 @@ public:
                           const std::function<void(const Outcome&)>& check);
 
     Library& library;
+};
+
+// Makes a movie's folder the current one for as long as it lives.
+class InScratchFolder {
+public:
+    explicit InScratchFolder(const ScratchFolder& folder) {
+        std::filesystem::current_path(folder.path());
+    }
+    InScratchFolder(const InScratchFolder&) = delete;
+    InScratchFolder& operator=(const InScratchFolder&) = delete;
+    ~InScratchFolder() { std::filesystem::current_path(before); }
+
+private:
+    const std::filesystem::path before = std::filesystem::current_path();
 };
 
 // The code with which a Lingo statement fails, or S_OK.

@@ -5,8 +5,8 @@
 #include <oleauto.h>
 
 #include <cmath>
-#include <filesystem>
 #include <random>
+#include <set>
 #include <sstream>
 
 #include "automation_bridge/session/symbols.h"
@@ -20,16 +20,13 @@ constexpr int LatestFailingAllocation = 12;
 
 class Sweep : public TestMovie {
 public:
-    // Texts that are taken for file names then stay inside the movie's folder.
     explicit Sweep(const std::string& libraryName, Profile profile = {})
         : TestMovie(libraryName, std::move(profile)) {
-        std::filesystem::current_path(path());
         const Value endless = List("a");
         endless.append(endless);
         endless.append(endless);
         lists.push_back(endless);
     }
-    ~Sweep() { std::filesystem::current_path(previousFolder); }
 
     int Below(int bound) { return random() % bound; }
     Value OneOf(const std::vector<Value>& values) { return values[Below(values.size())]; }
@@ -89,7 +86,8 @@ public:
                                  ScriptObject({{"Value", "text"}})};
 
 private:
-    std::filesystem::path previousFolder = std::filesystem::current_path();
+    // Texts that are taken for file names stay inside the movie's folder.
+    InScratchFolder inScratchFolder{*this};
     std::minstd_rand random;
 };
 
@@ -181,11 +179,13 @@ HRESULT AttemptMember(Sweep& sweep, const Value& wrapper, Name member, Access ac
     return code;
 }
 
-void SweepWrapper(Sweep& sweep, const std::function<Value()>& make) {
+// Returns the members that the wrapper knew.
+std::set<Name> SweepWrapper(Sweep& sweep, const std::function<Value()>& make) {
     constexpr int AttemptsPerMember = 40;
     std::vector<Name> members(std::begin(SymbolNameTable), std::end(SymbolNameTable));
     members.insert(members.end(), {"Add", "Item", "Keys", "Key", "_NewEnum", "Dictionary", "_"});
 
+    std::set<Name> known;
     for (const Name member : members) {
         CAPTURE(member.Text());
         for (const Access access : {Access::Call, Access::Get, Access::Set}) {
@@ -196,6 +196,7 @@ void SweepWrapper(Sweep& sweep, const std::function<Value()>& make) {
             };
             if (!isKnown(0) && !isKnown(1))
                 continue;
+            known.insert(member);
             // Mostly few, as members take them.
             for (int i = 0; i < AttemptsPerMember; ++i)
                 isKnown(sweep.Below(1 + (access == Access::Call || i % 4 == 0 ? i % 6 : 1)));
@@ -203,6 +204,7 @@ void SweepWrapper(Sweep& sweep, const std::function<Value()>& make) {
             sweep.Attempt([&] { wrapper.display(); });
         }
     }
+    return known;
 }
 
 }  // namespace
@@ -270,25 +272,26 @@ TEST_CASE("every member of every kind of wrapper returns") {
     const auto dictionary = [&] {
         return after(tamberlo.call("CreateObject", "Scripting.Dictionary"), "Add", "a", 1);
     };
-    const std::pair<std::string, std::function<Value()>> kinds[] = {
-        {"Automation", dictionary},
-        {"enumerator", [&] { return dictionary().call("_NewEnum"); }},
-        {"TypeLib", [&] { return dictionary().get("TypeLib"); }},
-        {"typed object", [&] { return dictionary().get("TypeLib").get("Dictionary").call("New"); }},
-        {"Date", [&] { return wrapper("Date"); }},
-        {"Binary", [&] { return with(wrapper("Binary"), "Value", sweep.lists[3]); }},
-        {"UnicodeString", [&] { return with(wrapper("UnicodeString"), "HexString", "610062"); }},
-        {"Image", [&] { return with(wrapper("Image"), "Image", Image(3, 3, 32)); }},
-        {"System", [&] { return wrapper("System"); }},
-        {"RegistryKey",
+    // Each kind by a member that it has, to show that the sweep did reach it.
+    const std::pair<Name, std::function<Value()>> kinds[] = {
+        {"EventsHandler", dictionary},
+        {"GetAt", [&] { return dictionary().call("_NewEnum"); }},
+        {"GUID", [&] { return dictionary().get("TypeLib"); }},
+        {"Add", [&] { return dictionary().get("TypeLib").get("Dictionary").call("New"); }},
+        {"Year", [&] { return wrapper("Date"); }},
+        {"HexString", [&] { return with(wrapper("Binary"), "Value", sweep.lists[3]); }},
+        {"MakeUpper", [&] { return with(wrapper("UnicodeString"), "HexString", "610062"); }},
+        {"Width", [&] { return with(wrapper("Image"), "Image", Image(3, 3, 32)); }},
+        {"ProcessId", [&] { return wrapper("System"); }},
+        {"ValueNames",
          [&] { return after(wrapper("RegistryKey"), "Open", "HKEY_CURRENT_USER", scratchKey); }},
     };
-    for (const auto& [kind, make] : kinds)
+    for (const auto& [ownMember, make] : kinds)
         sweep.others.push_back(make());
-    for (const auto& [kind, make] : kinds) {
-        CAPTURE(kind);
+    for (const auto& [ownMember, make] : kinds) {
+        CAPTURE(ownMember.Text());
         sweep.put("data.bin", "some bytes");
-        SweepWrapper(sweep, make);
+        CHECK(SweepWrapper(sweep, make).contains(ownMember));
     }
     CHECK(RegDeleteTreeA(HKEY_CURRENT_USER, scratchKey.c_str()) == ERROR_SUCCESS);
 }

@@ -22,8 +22,8 @@ public:
 private:
     std::function<HMENU()> Noting(HMENU(WINAPI* create)());
 
-    const decltype(PATCH_IMPORT(nullptr, CreateMenu, nullptr)) createMenu;
-    const decltype(PATCH_IMPORT(nullptr, CreatePopupMenu, nullptr)) createPopupMenu;
+    const PATCH_OF(CreateMenu) createMenu;
+    const PATCH_OF(CreatePopupMenu) createPopupMenu;
 };
 
 HMENU HandleOf(const Value& menu);

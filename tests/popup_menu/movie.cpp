@@ -1,4 +1,4 @@
-#include "tests/popup_menu/menu_movie.h"
+#include "tests/popup_menu/movie.h"
 
 #include "popup_menu/menu_info.h"
 
