@@ -13,7 +13,8 @@ function(add_xtra name)
     configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" version.rc @ONLY)
 
     add_library(${name} MODULE ${XTRA_SOURCES}
-        "${PROJECT_SOURCE_DIR}/host/exports.def" "${CMAKE_CURRENT_BINARY_DIR}/version.rc")
+        "${PROJECT_SOURCE_DIR}/host/exports.def" "${PROJECT_SOURCE_DIR}/host/own_unwinder.cpp"
+        "${CMAKE_CURRENT_BINARY_DIR}/version.rc")
     target_link_libraries(${name} PRIVATE host ${XTRA_LIBRARIES})
     target_link_options(${name} PRIVATE LINKER:--kill-at)
     set_target_properties(${name} PROPERTIES

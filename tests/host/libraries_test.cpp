@@ -133,3 +133,14 @@ TEST_CASE("a selector beyond the method table does nothing") {
             CHECK(RunCall(movie.library.SharedScript(), selector, {}).isVoid());
     }
 }
+
+TEST_CASE("a library unwinds its own exceptions beside somebody else's MinGW runtime") {
+    const HMODULE runtime = LoadLibraryA(SHARED_MINGW_RUNTIME);
+    REQUIRE(runtime);
+    for (const Built& built : Libraries) {
+        TestMovie movie(built.name);
+        movie.Refuse("AddClassEntry");
+        CHECK(CODE_OF(movie.library.Register()) == HostErrGeneric);
+    }
+    FreeLibrary(runtime);
+}
