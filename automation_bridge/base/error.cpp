@@ -3,8 +3,6 @@
 #include <memory>
 #include <utility>
 
-#include "automation_bridge/base/bstring.h"
-
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace {
@@ -52,15 +50,8 @@ CError::CError(HRESULT code, CXString text) : code(code), text(std::move(text)) 
 
 CError::CError(HRESULT code) : CError(code, FormatSystemMessage(code)) {}
 
-CError::CError(HRESULT code, IErrorInfo& info) : code(code), errorInfo(&info) {
-    CBString description;
-    info.GetDescription(description.Receive());
-    text = description.ToText();
-}
-
 CSEException::CSEException(DWORD seCode, const void* address)
-    : CError(0, Format("Exception: 0x%08lx\n", reinterpret_cast<ULONG_PTR>(address))),
-      seCode(seCode) {
+    : CError(0, Format("Exception: 0x%08lx\n", reinterpret_cast<ULONG_PTR>(address))) {
     for (const auto& [namedCode, name] : ExceptionNames) {
         if (namedCode == seCode)
             text += name;
@@ -90,12 +81,8 @@ void RaiseErrorById(UINT stringId) {
     throw CError(stringId, LoadModuleString(stringId));
 }
 
-void ThrowError(HRESULT code, IErrorInfo* errorInfo) {
-    throw errorInfo ? CError(code, *errorInfo) : CError(code);
-}
-
 void IssueComError(HRESULT code) {
-    ThrowError(code, nullptr);
+    throw CError(code);
 }
 
 void ThrowLastError() {

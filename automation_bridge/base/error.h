@@ -2,13 +2,10 @@
 
 #include <windows.h>
 
-#include <oaidl.h>
-
 #include <cstdint>
 
 #include "automation_bridge/base/string_ids.h"
 #include "automation_bridge/base/xstring.h"
-#include "host/interface_ptr.h"
 
 // The bridge's own codes. Their texts are in messages.mc; some take one insert.
 constexpr HRESULT ErrServerBusy = 0x81150000;
@@ -26,19 +23,14 @@ struct CError {
     CError(HRESULT code, CXString text);
     // With the system's text for the code.
     explicit CError(HRESULT code);
-    // With the description that the object gives.
-    CError(HRESULT code, IErrorInfo& info);
 
     HRESULT code;  // or a Windows error code
-    InterfacePtr<IErrorInfo> errorInfo;
     CXString text;
 };
 
 // A structured exception: a fault of the processor, or RaiseException. Its `code` is 0.
 struct CSEException : CError {
     CSEException(DWORD seCode, const void* address);
-
-    DWORD seCode;
 };
 
 // As the system gives it, line break and all; "Operation failed." when it has none.
@@ -49,7 +41,6 @@ CXString LoadModuleString(UINT id);
 [[noreturn]] void RaiseError(HRESULT code, std::int32_t insert = 0);
 [[noreturn]] void RaiseError(HRESULT code, const char* insert);
 [[noreturn]] void RaiseErrorById(UINT stringId);
-[[noreturn]] void ThrowError(HRESULT code, IErrorInfo* errorInfo);
 [[noreturn]] void IssueComError(HRESULT code);
 [[noreturn]] void ThrowLastError();
 [[noreturn]] void ThrowOutOfMemory();

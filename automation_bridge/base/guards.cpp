@@ -117,3 +117,10 @@ void RunTranslated(void (*body)(void*), void* context) {
     }
     TranslateStructuredException(seCode, address);
 }
+
+bool HasStackToSpare() {
+    constexpr std::ptrdiff_t Reserve = 64 * 1024;
+    MEMORY_BASIC_INFORMATION stack{};
+    VirtualQuery(&stack, &stack, sizeof stack);
+    return reinterpret_cast<char*>(&stack) - static_cast<char*>(stack.AllocationBase) > Reserve;
+}

@@ -26,6 +26,9 @@ auto SeTranslatorGuard(Body body) {
     }
 }
 
+// False when so little of the thread's stack is left that an overflow could not be recovered from.
+bool HasStackToSpare();
+
 // Runs the body and turns exhausted memory into the CError for it.
 template <class Body>
 auto NewHandlerGuard(Body body) {

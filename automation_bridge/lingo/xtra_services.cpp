@@ -22,10 +22,13 @@ CXtraServices::CXtraServices(InstanceHeader& instance)
 
 bool CXtraServices::InvokeHandler(HostSymbol handler, std::initializer_list<HostValue> args,
                                   CValueHolder* result) const {
+    // Recursion through the bridge always passes here, and ends here before the stack does.
+    if (!hostRuntime || !HasStackToSpare())
+        return false;
     const auto invoke = [&](HostValue* answer) {
         return hostRuntime->InvokeHandler(handler, args.size(), args.begin(), answer);
     };
-    return hostRuntime && (result ? result->TryMake(invoke) : invoke(nullptr)) == S_OK;
+    return (result ? result->TryMake(invoke) : invoke(nullptr)) == S_OK;
 }
 
 void CXtraServices::WriteMessage(std::string_view text) const {
@@ -54,15 +57,11 @@ HWND CXtraServices::GetStageWindow() const {
 void CXtraServices::SetError(std::int32_t code, const char* text) {
     Failed = true;
     LastErrorCode = code;
-    LastError = text ? WithoutTrailingLineBreaks(text) : "Unspecified error";
+    LastError = *text ? WithoutTrailingLineBreaks(text) : "Unspecified error";
 }
 
 void CXtraServices::SetErrorText(const char* text) {
     SetError(CodeOfPlainText, text);
-}
-
-void CXtraServices::SetErrorFromCode(std::int32_t code) {
-    SetError(code, FormatSystemMessage(code).c_str());
 }
 
 void CXtraServices::SetErrorById(UINT stringId) {

@@ -27,7 +27,7 @@ public:
     CValueHolder NewValue() const { return CValueHolder(*hostValues); }
     CValueRef Read(const HostValue& value) const { return {*hostValues, value}; }
 
-    // False when Lingo has no such handler, or it failed.
+    // False when Lingo has no such handler, or it failed, or the stack is nearly used up.
     bool InvokeHandler(HostSymbol handler, std::initializer_list<HostValue> args,
                        CValueHolder* result = nullptr) const;
     // To the Message window, from the system code page.
@@ -36,10 +36,8 @@ public:
     HWND GetAppWindow() const;
     HWND GetStageWindow() const;
 
-    // The text may be null.
     virtual void SetError(std::int32_t code, const char* text);
     void SetErrorText(const char* text);
-    void SetErrorFromCode(std::int32_t code);
     void SetErrorById(UINT stringId);
     void ClearError();
 

@@ -65,12 +65,16 @@ void CEnumWrapper::SkipTo(std::uint32_t wanted) {
         Reset();
     if (position == wanted)
         return;
-    if (CallServer(enumerator, &IEnumVARIANT::Skip, wanted - position) != E_NOTIMPL) {
+    const HRESULT result = CallServer(enumerator, &IEnumVARIANT::Skip, wanted - position);
+    if (result == S_OK) {
         position = wanted;
         hasSkipped = true;
         return;
     }
-    // An enumerator that cannot skip would otherwise give the wrong element.
+    // Where a skip that fell short has left the enumerator is anyone's guess. Single steps are
+    // sure.
+    if (result != E_NOTIMPL)
+        Reset();
     for (CVariant skipped; position < wanted && Next(skipped) == S_OK;)
         skipped.Clear();
 }

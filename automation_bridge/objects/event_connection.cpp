@@ -1,8 +1,20 @@
 #include "automation_bridge/objects/event_connection.h"
 
+#include <objbase.h>
+
 #include "automation_bridge/session/type_description.h"
 
 namespace {
+
+// Sets a flag for as long as it lives.
+struct ScopedFlag {
+    explicit ScopedFlag(bool& flag) : flag(flag) { flag = true; }
+    ScopedFlag(const ScopedFlag&) = delete;
+    ScopedFlag& operator=(const ScopedFlag&) = delete;
+    ~ScopedFlag() { flag = false; }
+
+    bool& flag;
+};
 
 void Require(HRESULT result, const char* failure) {
     if (FAILED(result))
@@ -72,8 +84,9 @@ struct CEventConnection::Candidates {
 };
 
 void CEventConnection::Advise(const ComPtr<IDispatch>& object) {
-    if (advised)
+    if (advised || isAdvising)
         return;
+    const ScopedFlag advising(isAdvising);
     const Candidates candidates{object, ContainerOf(object), RequireLibrary(object)};
     advised = AdviseDefaultSourceOfObject(candidates) || AdviseDefaultSourceOfClass(candidates) ||
               AdviseAnySource(candidates);
@@ -163,8 +176,11 @@ void CEventConnection::Unadvise(const ComPtr<IDispatch>& object) {
 }
 
 void CEventConnection::Close(const ComPtr<IDispatch>& object) noexcept {
+    if (!eventSink)
+        return;
     // First, because disconnecting may dispatch messages, and with them one last event.
-    if (eventSink)
-        eventSink->Detach();
+    eventSink->Detach();
     IgnoringErrors([&] { Unadvise(object); });
+    // COM keeps the stub of an object that counts its own external connections until told not to.
+    IgnoringErrors([&] { CoDisconnectObject(static_cast<IDispatch*>(eventSink.Get()), 0); });
 }

@@ -14,7 +14,8 @@ public:
     explicit CEventConnection(const CSmartWrapper& owner)
         : eventsHandler(owner.NewValue()), owner(owner) {}
 
-    // Does nothing while connected. Finding no suitable source is no failure.
+    // Does nothing while connected, or while connecting, which may run Lingo code. Finding no
+    // suitable source is no failure.
     void Advise(const ComPtr<IDispatch>& object);
     void Unadvise(const ComPtr<IDispatch>& object);
     // For the wrapper's end: no more events reach Lingo, even if the source keeps the sink.
@@ -34,6 +35,7 @@ private:
     const CSmartWrapper& owner;
     ComPtr<CEventSink> eventSink;
     bool advised = false;
+    bool isAdvising = false;
     IID eventIid{};
     DWORD adviseCookie = 0;
 };

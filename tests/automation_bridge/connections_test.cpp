@@ -186,3 +186,17 @@ TEST_CASE_FIXTURE(ConnectingMovie, "a strong external connection keeps the sink 
     CHECK(uncounted.ReleaseConnection(EXTCONN_STRONG, 0, TRUE) == 0);
     CHECK(ReferencesTo(*server.typeLibrary) == typeReferences);
 }
+
+TEST_CASE_FIXTURE(Movie, "a handler that is set while the first is being connected connects once") {
+    const Listener first, second;
+    const Value probe = create();
+    bool isFirstTime = true;
+    server.before["Connected DProbeEvents"] = [&] {
+        if (std::exchange(isFirstTime, false))
+            probe.set("EventsHandler", second.object);
+        return S_OK;
+    };
+    probe.set("EventsHandler", first.object);
+    probe.call("FireChange", "once");
+    CHECK(second.takeEvents().count() == 1);
+}

@@ -47,6 +47,13 @@ TEST_CASE_FIXTURE(CollectionMovie, "reading beyond the end gives void and never 
 TEST_CASE_FIXTURE(CollectionMovie, "an enumerator that cannot skip is stepped forward") {
     fail("Skip 2", E_NOTIMPL);
     CHECK(items.call("GetAt", 3) == 30);
+    // Some stay where they are when there are too few elements to skip.
+    for (const HRESULT refusal : {S_FALSE, E_FAIL}) {
+        CHECK(items.get("Count") == 3);
+        fail("Skip 4", refusal);
+        CHECK(items.call("GetAt", 5).isVoid());
+        CHECK(items.get("Count") == 3);
+    }
 }
 
 TEST_CASE_FIXTURE(CollectionMovie, "an enumerator is a list with two members of its own") {

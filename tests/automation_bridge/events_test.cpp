@@ -257,3 +257,16 @@ TEST_CASE_FIXTURE(ListeningMovie, "a host that runs out of memory spoils no argu
             CHECK(Describe(Array({first, second})) == "[BSTR first, [BSTR second]]");
         });
 }
+
+TEST_CASE_FIXTURE(ListeningMovie, "a handler that fires its own event for ever is cut short") {
+    int depth = 0;
+    listener.on("Change", [&](const Value&) {
+        ++depth;
+        probe.call("FireChange", "again");
+    });
+    for (int round = 0; round < 2; ++round) {
+        probe.call("FireChange", "first");
+        CHECK(std::exchange(depth, 0) > 50);
+        CHECK(FailureOf(probe) == NoFailure);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "tests/automation_bridge/listener.h"
 #include "tests/automation_bridge/server_process.h"
+#include "tests/support/import_patch.h"
 
 namespace {
 
@@ -40,4 +41,15 @@ TEST_CASE_FIXTURE(RemoteMovie, "the death of a server's process is a failure lik
     Kill();
     CHECK(probe.call("Echo", "text").isVoid());
     CHECK(probe.get("Failed") == 1);
+}
+
+// Windows would otherwise keep the sink until COM ends. Wine lets it go by itself.
+TEST_CASE_FIXTURE(RemoteMovie, "a wrapper that goes disconnects its sink from COM") {
+    int disconnections = 0;
+    const auto counting = PATCH_IMPORT(library.Module(), CoDisconnectObject, [&](auto... args) {
+        ++disconnections;
+        return CoDisconnectObject(args...);
+    });
+    probe.call("Echo", probe).set("EventsHandler", ScriptObject());
+    CHECK(disconnections == 1);
 }
