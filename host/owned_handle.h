@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "host/application_services.h"
@@ -15,13 +17,18 @@ public:
 
     HostHandle Get() const { return handle; }
     explicit operator bool() const { return handle != nullptr; }
-    std::uint32_t Size() const { return handles->HandleSize(handle); }
 
     // The bytes stay where they are until Unlock. Null when the host refuses.
     char* Lock() {
         if (!locked)
             locked = static_cast<char*>(handles->HandleLock(handle));
         return locked;
+    }
+    // All the bytes, locked; empty without a handle. Nothing when the host refuses.
+    std::optional<std::string_view> LockBytes() {
+        const std::uint32_t size = handle ? handles->HandleSize(handle) : 0;
+        const char* bytes = size > 0 ? Lock() : "";
+        return bytes ? std::optional(std::string_view(bytes, size)) : std::nullopt;
     }
     void Unlock() {
         if (std::exchange(locked, nullptr))

@@ -110,9 +110,8 @@ void CBinaryWrapper::ReadMemberMedia(const CValueRef& memberValue, OwnedHandle& 
 }
 
 void CBinaryWrapper::TakeBytesOf(OwnedHandle& handle) {
-    const std::size_t size = handle ? handle.Size() : 0;
-    const char* bytes = size > 0 ? handle.Lock() : "";
+    const std::optional bytes = handle.LockBytes();
     if (!bytes)
         ThrowOutOfMemory();
-    buffer.Assign({bytes, size});
+    buffer.Assign(*bytes);
 }

@@ -201,14 +201,13 @@ private:
             return WriteHead(HostValueVoid);
         OwnedHandle media(*host.hostHandles);
         RequireRead(host.hostMedia->MediaToHandle(&value, media.Receive()));
-        const std::uint32_t size = media ? media.Size() : 0;
-        const char* bytes = size > 0 ? media.Lock() : "";
-        Require(bytes != nullptr, FileResultWriteFailed);
+        const std::string_view bytes = Require(media.LockBytes(), FileResultWriteFailed);
+        const std::uint32_t size = bytes.size();
 
         WriteHead(HostValueMedia, output.StoredLength(size));
         if (output.IsKeyed())
             output.PutClear(BytesOf(size));
-        output.Put({bytes, size});
+        output.Put(bytes);
     }
 
     const FileServices& host = Services();
