@@ -31,6 +31,10 @@ std::optional<HostSymbol> LingoTextToSymbol(IHostValues& values, const char* hos
     return symbol;
 }
 
+std::optional<HostSymbol> NameToSymbol(IHostValues& values, const CXString& name) {
+    return name.empty() ? std::nullopt : LingoTextToSymbol(values, name.c_str());
+}
+
 std::optional<HostSymbol> AnsiToLingoSymbol(IHostValues& values, std::string_view ansi) {
     return LingoTextToSymbol(values, ToLingoText(ansi).c_str());
 }

@@ -25,6 +25,9 @@ CXString FromLingoText(std::string_view hostText);
 std::optional<HostSymbol> LingoTextToSymbol(IHostValues& values, const char* hostText);
 std::optional<HostSymbol> AnsiToLingoSymbol(IHostValues& values, std::string_view ansi);
 std::optional<HostSymbol> WideToLingoSymbol(IHostValues& values, std::wstring_view wide);
+// For a name from type information, taken as it is. One that could not be read is empty, and has
+// no symbol.
+std::optional<HostSymbol> NameToSymbol(IHostValues& values, const CXString& name);
 
 // Empty when the host refuses. The first gives the bytes as they are.
 CXString LingoSymbolToText(IHostValues& values, HostSymbol symbol);

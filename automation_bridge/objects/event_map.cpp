@@ -28,7 +28,7 @@ void CEventMap::BuildEventMap(IHostValues& values, ITypeInfo& source) {
     for (UINT i = 0; attributes && i < attributes->cFuncs; ++i) {
         const CFuncDesc function(source, i);
         const CXString name = function ? HandlerName(MemberNameOf(source, function->memid)) : "";
-        const auto handler = name.empty() ? std::nullopt : LingoTextToSymbol(values, name.c_str());
+        const auto handler = NameToSymbol(values, name);
         if (!handler)
             continue;
         Event event{*handler, {}};

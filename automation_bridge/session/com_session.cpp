@@ -116,8 +116,7 @@ void CComSession::LoadConstants(IHostValues& values, ITypeInfo& type) {
         const CVarDesc variable(type, i);
         if (!variable || variable->varkind != VAR_CONST)
             continue;
-        const CXString name = MemberNameOf(type, variable->memid);
-        if (const auto symbol = LingoTextToSymbol(values, name.c_str()); symbol && !name.empty())
+        if (const auto symbol = NameToSymbol(values, MemberNameOf(type, variable->memid)))
             SetNamedConstant(*symbol, CVariant::CopyOf(*variable->lpvarValue));
     }
 }

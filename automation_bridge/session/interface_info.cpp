@@ -11,10 +11,6 @@ constexpr int AnyInvokeKind =
 // A damaged library could make an interface its own base.
 constexpr int MostBases = 64;
 
-std::optional<HostSymbol> SymbolFor(IHostValues& values, const CXString& name) {
-    return name.empty() ? std::nullopt : LingoTextToSymbol(values, name.c_str());
-}
-
 VARTYPE ParameterType(const TYPEDESC& type) {
     return type.vt == VT_PTR ? type.lptdesc->vt | VT_BYREF : type.vt;
 }
@@ -39,7 +35,7 @@ void ReadParameters(IHostValues& values, ITypeInfo& type, const FUNCDESC& method
     entry.paramNames.RemoveAll();
     entry.paramTypes.RemoveAll();
     for (int i = 0; i < std::ssize(*names); ++i) {
-        entry.paramNames.Append(SymbolFor(values, (*names)[i].ToText()).value_or(0));
+        entry.paramNames.Append(NameToSymbol(values, (*names)[i].ToText()).value_or(0));
         if (i < method.cParams)
             entry.paramTypes.Append(ParameterType(method.lprgelemdescParam[i].tdesc));
     }
@@ -119,7 +115,7 @@ void CInterfaceInfo::BuildInterfaceInfo(IHostValues& values, ITypeInfo& type, in
 
 void CInterfaceInfo::AddFunction(IHostValues& values, ITypeInfo& type, const FUNCDESC& function) {
     const CXString name = MemberNameOf(type, function.memid);
-    const auto symbol = SymbolFor(values, name);
+    const auto symbol = NameToSymbol(values, name);
     if (!symbol)
         return;
     CMemberEntry& entry = Enter(*symbol, NewEntry(function.memid, 0, ArgumentCount(function)));
@@ -131,7 +127,7 @@ void CInterfaceInfo::AddFunction(IHostValues& values, ITypeInfo& type, const FUN
 }
 
 void CInterfaceInfo::AddVariable(IHostValues& values, ITypeInfo& type, const VARDESC& variable) {
-    const auto symbol = SymbolFor(values, MemberNameOf(type, variable.memid));
+    const auto symbol = NameToSymbol(values, MemberNameOf(type, variable.memid));
     if (!symbol)
         return;
     Enter(*symbol, NewEntry(variable.memid, InvokeKindsOf(variable)));
