@@ -12,7 +12,6 @@ namespace {
 
 constexpr char Key[] = "sixteen byte key";
 
-// A benchmark of a call that failed would look very fast.
 // The yardstick of the scans: what one ReadFile of one byte costs.
 double SecondsPerByteRead(const std::string& path) {
     constexpr std::size_t Sample = 16 * 1024;

@@ -226,18 +226,11 @@ TEST_CASE_FIXTURE(CallingMovie, "a lookup that the object fails is recorded") {
 }
 
 TEST_CASE_FIXTURE(CallingMovie, "the debugger is offered the readable, browsable properties") {
-    const auto names = [](std::initializer_list<Name> own) {
-        const Value list = List(Symbol("DebugMode"), Symbol("CodePage"));
-        for (const Name name : own)
-            list.append(Symbol(name));
-        return list;
-    };
     CHECK(probe.get("InterfaceName") == "Fixture.IProbe");
-    CHECK(probe.call("dbxPropList") ==
-          names({"Number", "Peer", "ProcessId", "Contents", "Item", "Count"}));
+    CHECK(ListsProperties(probe, {"Number", "Peer", "ProcessId", "Contents", "Item", "Count"}));
 
     const Value variables = probe.call("NewOfType", "DVariables");
-    CHECK(variables.call("dbxPropList") == names({"Writable", "Fixed", "Partner"}));
+    CHECK(ListsProperties(variables, {"Writable", "Fixed", "Partner"}));
     CHECK(variables.get("Fixed") == 2);
     CHECK(CODE_OF(variables.set("Writable", 1)) == S_OK);
     CHECK(CODE_OF(variables.set("Partner", probe)) == S_OK);

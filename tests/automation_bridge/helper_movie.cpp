@@ -21,10 +21,3 @@ void CheckRefusals(const Value& wrapper, const std::vector<Refusal>& refusals) {
         CHECK(FailureOf(wrapper) == NoFailure);
     }
 }
-
-bool ListsProperties(const Value& wrapper, const std::vector<Name>& own) {
-    const Value names = List(Symbol("DebugMode"), Symbol("CodePage"));
-    for (const Name name : own)
-        names.append(Symbol(name));
-    return wrapper.call("dbxPropList") == names;
-}

@@ -40,9 +40,6 @@ struct Refusal {
 };
 void CheckRefusals(const Value& wrapper, const std::vector<Refusal>& refusals);
 
-// Whether `dbxPropList` gives the two names of every wrapper, and then exactly these.
-bool ListsProperties(const Value& wrapper, const std::vector<Name>& own);
-
 // For PATCH_IMPORT: a Windows function that fails with this result and this last error.
 template <class Result>
 auto Failing(Result result, DWORD lastError) {

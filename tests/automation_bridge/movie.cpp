@@ -146,3 +146,10 @@ Value Named(const std::vector<std::pair<Name, Value>>& arguments) {
 ULONG ReferencesTo(IUnknown& object) {
     return InterfacePtr(&object).Detach()->Release();
 }
+
+bool ListsProperties(const Value& wrapper, const std::vector<Name>& own) {
+    const Value names = List(Symbol("DebugMode"), Symbol("CodePage"));
+    for (const Name name : own)
+        names.append(Symbol(name));
+    return wrapper.call("dbxPropList") == names;
+}

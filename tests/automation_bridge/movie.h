@@ -82,3 +82,5 @@ Value Named(const std::vector<std::pair<Name, Value>>& arguments);
 
 // What AddRef and Release leave the count at.
 ULONG ReferencesTo(IUnknown& object);
+// Whether `dbxPropList` gives the two names of every wrapper, and then exactly these.
+bool ListsProperties(const Value& wrapper, const std::vector<Name>& own);
