@@ -2,21 +2,6 @@
 
 namespace {
 
-// The functions in the order of their selectors. The letters stand for Menu, List, Text, Integer.
-constexpr std::pair<const char*, std::string_view> Functions[] = {
-    {"kmMenu", "LI"},           {"kmMenuAt", "LIII"},
-    {"kmCreateMenu", ""},       {"kmAppendItem", "MT"},
-    {"kmAppendItems", "ML"},    {"kmInsertItem", "MTT"},
-    {"kmInsertItems", "MLT"},   {"kmInsertItemAt", "MTI"},
-    {"kmInsertItemsAt", "MLI"}, {"kmEnableItem", "MT"},
-    {"kmDisableItem", "MT"},    {"kmItemDisabled", "MT"},
-    {"kmCheckItem", "MT"},      {"kmUncheckItem", "MT"},
-    {"kmItemChecked", "MT"},    {"kmChangeItemText", "MTT"},
-    {"kmDeleteItem", "MT"},     {"kmAttachSubMenu", "MTM"},
-    {"kmDetachSubMenu", "MT"},  {"kmShowMenu", "MI"},
-    {"kmShowMenuAt", "MIII"},   {"kmDestroyMenu", "M"},
-};
-
 std::vector<Value> ArgumentsFor(std::string_view kinds, const Value& menu) {
     const std::map<char, Value> samples = {{'M', menu}, {'L', List("x")}, {'T', "a"}, {'I', 1}};
     std::vector<Value> args;
@@ -39,8 +24,8 @@ TEST_CASE_FIXTURE(Movie, "the library registers its functions and is safe for Sh
     CHECK(library.MethodTableText().starts_with("xtra KessMenu\nnew object me\n\n-- Quick"));
     CHECK(library.MethodTableText().ends_with("releases memory\n\n\n-- Version 1.2"));
     CHECK(library.Register().back().values.at("safeForShockwave") == "\1");
-    CHECK(library.Methods().size() == 1 + std::size(Functions));
-    for (std::int32_t selector = 1; const auto& [name, kinds] : Functions)
+    CHECK(library.Methods().size() == 1 + std::size(MenuFunctions));
+    for (std::int32_t selector = 1; const auto& [name, kinds] : MenuFunctions)
         CHECK(library.Methods().at(name).selector == selector++);
 }
 
@@ -63,7 +48,7 @@ TEST_CASE_FIXTURE(Movie, "menus and the count of items outlive the instance that
 
 TEST_CASE_FIXTURE(Movie, "the first bad or missing argument ends the call with the host's code") {
     const Value menu = newMenu(List("a"));
-    for (const auto& [name, kinds] : Functions) {
+    for (const auto& [name, kinds] : MenuFunctions) {
         for (std::size_t bad = 0; bad < kinds.size(); ++bad) {
             INFO(std::string(name), ", argument ", bad);
             std::vector<Value> args = ArgumentsFor(kinds, menu);
@@ -83,15 +68,11 @@ TEST_CASE_FIXTURE(Movie, "a stale or made-up handle changes nothing and takes no
     const Value stale = newMenu();
     call("kmDestroyMenu", stale);
     for (const Value& handle : {stale, Value(0), Value(-1), Value(0x12345678)}) {
-        for (const auto& [name, kinds] : Functions) {
+        for (const auto& [name, kinds] : MenuFunctions) {
             if (!kinds.starts_with('M'))
                 continue;
-            const std::string function = name;
-            CAPTURE(function);
-            const Value nothing = function.starts_with("kmShow")   ? Value("")
-                                  : function.starts_with("kmItem") ? Value(0)
-                                                                   : Value();
-            CHECK(apply(name, ArgumentsFor(kinds, handle)) == nothing);
+            CAPTURE(std::string(name));
+            CHECK(apply(name, ArgumentsFor(kinds, handle)) == AnswerForNoMenu(name));
         }
         CHECK(call("kmShowMenu", handle, ReturnPath) == List(""));
         call("kmAttachSubMenu", menu, "a", handle);

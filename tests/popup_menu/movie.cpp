@@ -48,6 +48,12 @@ std::function<HMENU()> MenuMovie::Noting(HMENU(WINAPI* create)()) {
     return [this, create] { return isOutOfMenus ? nullptr : madeMenus.emplace_back(create()); };
 }
 
+Value AnswerForNoMenu(std::string_view function) {
+    return function.starts_with("kmShow")   ? Value("")
+           : function.starts_with("kmItem") ? Value(0)
+                                            : Value();
+}
+
 HMENU HandleOf(const Value& menu) {
     return reinterpret_cast<HMENU>(menu.integer());
 }

@@ -5,6 +5,24 @@
 
 constexpr int ReturnPath = 16;
 
+// The functions in the order of their selectors. The letters stand for Menu, List, Text, Integer.
+inline constexpr std::pair<const char*, std::string_view> MenuFunctions[] = {
+    {"kmMenu", "LI"},           {"kmMenuAt", "LIII"},
+    {"kmCreateMenu", ""},       {"kmAppendItem", "MT"},
+    {"kmAppendItems", "ML"},    {"kmInsertItem", "MTT"},
+    {"kmInsertItems", "MLT"},   {"kmInsertItemAt", "MTI"},
+    {"kmInsertItemsAt", "MLI"}, {"kmEnableItem", "MT"},
+    {"kmDisableItem", "MT"},    {"kmItemDisabled", "MT"},
+    {"kmCheckItem", "MT"},      {"kmUncheckItem", "MT"},
+    {"kmItemChecked", "MT"},    {"kmChangeItemText", "MTT"},
+    {"kmDeleteItem", "MT"},     {"kmAttachSubMenu", "MTM"},
+    {"kmDetachSubMenu", "MT"},  {"kmShowMenu", "MI"},
+    {"kmShowMenuAt", "MIII"},   {"kmDestroyMenu", "M"},
+};
+
+// What a function that takes a menu answers for a number that is none.
+Value AnswerForNoMenu(std::string_view function);
+
 // A movie with KessMenu that knows every menu that the library has made, and destroys what is left.
 class MenuMovie : public TestMovie {
 public:
