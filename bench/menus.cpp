@@ -13,13 +13,18 @@ void BenchMenus(Bench& bench) {
         texts.push_back("Menu item " + std::to_string(item));
     const Value list = ListOf({texts.begin(), texts.end()});
 
-    // The menus are kept to the end, so that neither side is timed destroying one.
+    // The menus are kept to the end, so that neither side is timed destroying one. KessMenu
+    // changes only the menus that it made.
     std::vector<OwnedMenu> menus;
     const auto newMenu = [&] { return menus.emplace_back(CreatePopupMenu()).get(); };
+    const auto newLingoMenu = [&] {
+        const Value menu = bench.call("kmCreateMenu");
+        menus.emplace_back(reinterpret_cast<HMENU>(menu.integer()));
+        return menu;
+    };
     bench.TimeAtMost(
         1.25, "kmAppendItems, 1,000 texts",
-        [&] { bench.call("kmAppendItems", reinterpret_cast<std::int32_t>(newMenu()), list); },
-        "AppendMenuA",
+        [&] { bench.call("kmAppendItems", newLingoMenu(), list); }, "AppendMenuA",
         [&] {
             const HMENU menu = newMenu();
             UINT id = 0;

@@ -11,6 +11,7 @@
 #include "popup_menu/item_path.h"
 #include "popup_menu/items.h"
 #include "popup_menu/list_items.h"
+#include "popup_menu/menu_marks.h"
 #include "popup_menu/owned_menu.h"
 #include "popup_menu/sub_menus.h"
 #include "popup_menu/tracking.h"
@@ -21,7 +22,7 @@ namespace {
 template <class Parameter>
 Parameter ReadArgument(LingoCall& call, std::int32_t position) {
     if constexpr (std::is_same_v<Parameter, HMENU>)
-        return reinterpret_cast<HMENU>(call.Integer(position));
+        return MenuFromLingo(reinterpret_cast<HMENU>(call.Integer(position)));
     else if constexpr (std::is_same_v<Parameter, std::int32_t>)
         return call.Integer(position);
     else if constexpr (std::is_same_v<Parameter, const char*>)
@@ -98,7 +99,7 @@ HRESULT kmMenuAt(LingoCall& call) {
 }
 
 HRESULT kmCreateMenu(LingoCall& call) {
-    OwnedMenu menu(CreatePopupMenu());
+    OwnedMenu menu = CreateLingoMenu();
     ThrowIfHostFailed(call.AnswerInteger(reinterpret_cast<std::int32_t>(menu.get())));
     std::ignore = menu.release();  // Lingo's from here on
     return S_OK;

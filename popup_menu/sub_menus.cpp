@@ -6,16 +6,9 @@
 #include "popup_menu/item_path.h"
 #include "popup_menu/items.h"
 #include "popup_menu/menu_info.h"
+#include "popup_menu/menu_marks.h"
 
 namespace {
-
-// A private sub-menu carries this as its menu data, so no table of menus is needed to know one.
-constexpr ULONG_PTR PrivateMenuMark = 0x4B4D5053;  // "KMPS"
-
-bool IsPrivate(HMENU menu) {
-    auto info = MaskedInfo<MENUINFO>(MIM_MENUDATA);
-    return GetMenuInfo(menu, &info) && info.dwMenuData == PrivateMenuMark;
-}
 
 // For an item that has no sub-menu.
 bool SetSubMenu(HMENU menu, std::int32_t id, HMENU subMenu) {
@@ -49,7 +42,7 @@ bool VacateItem(HMENU parent, std::int32_t id) {
     const std::vector<ItemPlace> path = FindItemPath(parent, id);
     if (path.empty() || !DropSubMenu(path.back()))
         return false;
-    const OwnedMenu replaced(IsPrivate(item.hSubMenu) ? item.hSubMenu : nullptr);
+    const OwnedMenu replaced(IsPrivateMenu(item.hSubMenu) ? item.hSubMenu : nullptr);
     return true;
 }
 
@@ -69,15 +62,6 @@ void DetachSubMenuFromItem(HMENU menu, const char* text) {
 void DestroyValidMenu(HMENU menu) {
     if (IsMenu(menu))
         DestroyMenu(menu);
-}
-
-OwnedMenu CreatePrivateSubMenu() {
-    OwnedMenu menu(CreateMenu());
-    auto info = MaskedInfo<MENUINFO>(MIM_MENUDATA);
-    info.dwMenuData = PrivateMenuMark;
-    if (menu)
-        SetMenuInfo(menu.get(), &info);
-    return menu;
 }
 
 void AttachPrivateSubMenu(HMENU parent, std::int32_t id, OwnedMenu subMenu) {

@@ -15,9 +15,7 @@ void DetachSubMenuFromItem(HMENU menu, const char* text);
 // Takes the attached sub-menus with it.
 void DestroyValidMenu(HMENU menu);
 
-// A sub-menu whose handle Lingo never learns. Empty when Windows has none to give.
-OwnedMenu CreatePrivateSubMenu();
-
-// Hands such a menu over to the item with that ID, in `parent` or below it; without that item it
-// is destroyed. A sub-menu that it replaces is destroyed if it is private too, and never otherwise.
+// Hands a private sub-menu over to the item with that ID, in `parent` or below it; without that
+// item it is destroyed. A sub-menu that it replaces is destroyed if it is private too, and never
+// otherwise.
 void AttachPrivateSubMenu(HMENU parent, std::int32_t id, OwnedMenu subMenu);
