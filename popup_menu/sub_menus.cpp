@@ -31,6 +31,14 @@ bool DropSubMenu(const ItemPlace& place) {
            RemoveMenu(place.menu, place.position, MF_BYPOSITION);
 }
 
+// Whether the item at that place is now without `subMenu`, which is destroyed if it is private.
+bool DetachSubMenu(const ItemPlace& place, HMENU subMenu) {
+    if (!DropSubMenu(place))
+        return false;
+    const OwnedMenu dropped(IsPrivateMenu(subMenu) ? subMenu : nullptr);
+    return true;
+}
+
 // Whether the item with that ID exists and is now without a sub-menu.
 bool VacateItem(HMENU parent, std::int32_t id) {
     auto item = MaskedInfo<MENUITEMINFOA>(MIIM_SUBMENU);
@@ -40,10 +48,7 @@ bool VacateItem(HMENU parent, std::int32_t id) {
         return true;
 
     const std::vector<ItemPlace> path = FindItemPath(parent, id);
-    if (path.empty() || !DropSubMenu(path.back()))
-        return false;
-    const OwnedMenu replaced(IsPrivateMenu(item.hSubMenu) ? item.hSubMenu : nullptr);
-    return true;
+    return !path.empty() && DetachSubMenu(path.back(), item.hSubMenu);
 }
 
 }  // namespace
@@ -55,8 +60,10 @@ void AttachSubMenuToItem(HMENU menu, const char* text, HMENU subMenu) {
 
 void DetachSubMenuFromItem(HMENU menu, const char* text) {
     const std::int32_t position = FindItemPosByText(menu, text);
-    if (position != NoItemPos && GetSubMenu(menu, position))
-        DropSubMenu({menu, position});
+    if (position == NoItemPos)
+        return;
+    if (const HMENU subMenu = GetSubMenu(menu, position))
+        DetachSubMenu({menu, position}, subMenu);
 }
 
 void DestroyValidMenu(HMENU menu) {

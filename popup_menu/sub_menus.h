@@ -9,7 +9,7 @@
 // Menus that hang on the items of other menus, and who has to destroy them.
 
 // For menus that Lingo holds. Attaching passes over an item that opens a sub-menu already, and
-// detaching leaves the sub-menu alive.
+// detaching destroys the sub-menu if it is private, and never otherwise.
 void AttachSubMenuToItem(HMENU menu, const char* text, HMENU subMenu);
 void DetachSubMenuFromItem(HMENU menu, const char* text);
 // Takes the attached sub-menus with it.

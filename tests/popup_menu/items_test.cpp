@@ -74,6 +74,16 @@ TEST_CASE_FIXTURE(MenuMovie,
     CHECK(liveMenus() == 0);
 }
 
+TEST_CASE_FIXTURE(MenuMovie, "a detached sub-menu that a list made goes, with all below it") {
+    const Value menu = newMenu(List("A", List("x", List("y")), "B", List("z")));
+    call("kmDetachSubMenu", menu, "A");
+    CHECK(Outline(menu) == "A, B[z]");
+    CHECK(IdsOf(HandleOf(menu)) == std::vector<UINT>{1, 4, 5});
+    CHECK(liveMenus() == 2);
+    call("kmDestroyMenu", menu);
+    CHECK(liveMenus() == 0);
+}
+
 TEST_CASE_FIXTURE(MenuMovie, "a long text is cut in a list, and found by its first 99 bytes") {
     const std::string whole(150, 'x');
     const std::string cut(99, 'x');
