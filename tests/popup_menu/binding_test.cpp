@@ -1,3 +1,4 @@
+#include "popup_menu/owned_menu.h"
 #include "tests/popup_menu/movie.h"
 
 namespace {
@@ -63,11 +64,14 @@ TEST_CASE_FIXTURE(Movie, "the first bad or missing argument ends the call with t
     CHECK(Outline(menu) == "a");
 }
 
-TEST_CASE_FIXTURE(Movie, "a stale or made-up handle changes nothing and takes no ID") {
+TEST_CASE_FIXTURE(Movie,
+                  "a stale, made-up or other program's handle changes nothing and takes no ID") {
     const Value menu = newMenu(List("a"));
     const Value stale = newMenu();
     call("kmDestroyMenu", stale);
-    for (const Value& handle : {stale, Value(0), Value(-1), Value(0x12345678)}) {
+    const OwnedMenu others(CreatePopupMenu());
+    const Value other = reinterpret_cast<std::int32_t>(others.get());
+    for (const Value& handle : {stale, Value(0), Value(-1), Value(0x12345678), other}) {
         for (const auto& [name, kinds] : MenuFunctions) {
             if (!kinds.starts_with('M'))
                 continue;
@@ -100,4 +104,14 @@ TEST_CASE_FIXTURE(Movie, "when Windows has no more menus, the functions do witho
     CHECK(call("kmMenu", fileItems, 0) == "");
     call("kmAppendItems", menu, fileItems);
     CHECK(Outline(menu) == "Open, -, Recent, Quit");
+}
+
+TEST_CASE_FIXTURE(Movie, "a menu that Windows will not mark is not kept") {
+    const Value menu = newMenu();
+    const auto unmarked =
+        PATCH_IMPORT(library.Module(), SetMenuInfo, [](auto...) { return FALSE; });
+    CHECK(call("kmCreateMenu") == 0);
+    call("kmAppendItems", menu, fileItems);
+    CHECK(Outline(menu) == "Open, -, Recent, Quit");
+    CHECK(liveMenus() == 1);
 }
