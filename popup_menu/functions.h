@@ -3,7 +3,8 @@
 #include "host/lingo_call.h"
 
 // The Lingo functions, which need HostServiceGlobals<CommonServices> to be set. A menu is the
-// integer value of its Windows handle, and texts pass as the bytes that the host holds.
+// integer value of the Windows handle that kmCreateMenu gave, any other number is none, and texts
+// pass as the bytes that the host holds.
 
 HRESULT kmMenu(LingoCall& call);
 HRESULT kmMenuAt(LingoCall& call);
