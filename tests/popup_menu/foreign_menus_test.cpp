@@ -50,6 +50,7 @@ std::vector<Value> ArgumentsFor(std::string_view kinds, unsigned foreignMenus, c
 
 TEST_CASE_FIXTURE(Movie,
                   "a menu that KessMenu did not give Lingo stays as it is, and never shows") {
+    // The test's own menu, and the sub-menu that goes with it.
     const OwnedMenu own(CreatePopupMenu());
     const HMENU recent = CreatePopupMenu();
     AppendMenuA(recent, MF_STRING, 101, "a.txt");
@@ -57,11 +58,13 @@ TEST_CASE_FIXTURE(Movie,
     AppendMenuA(own.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "Recent");
     AppendMenuA(own.get(), MF_STRING | MF_CHECKED | MF_GRAYED, 103, "Quit");
 
+    // The system menu that the host's window has once it has a title bar.
     const HWND window = AppWindow();
     SetWindowLongW(window, GWL_STYLE, GetWindowLongW(window, GWL_STYLE) | WS_SYSMENU);
     const HMENU system = GetSystemMenu(window, FALSE);
     REQUIRE(system);
 
+    // A sub-menu that KessMenu built from a list, whose number Lingo was not given.
     const Value listMade = newMenu(List("A", List("x"), "B"));
     const HMENU subMenu = GetSubMenu(HandleOf(listMade), 0);
     const auto listMadeBefore = StateOf(HandleOf(listMade));
