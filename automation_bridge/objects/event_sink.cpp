@@ -6,11 +6,22 @@ void CEventSink::Describe(const IID& sourceIid, ITypeInfo& source) {
     eventMap = MakeCounted<CEventMap>(*owner->hostValues, source);
     typeInfo = ComPtr<ITypeInfo>(&source);
     eventIid = sourceIid;
+    eventVtable = nullptr;
+    const ComPtr<ITypeInfo> vtableSide = VtableSideOf(source);
+    isCalledThroughInvoke = !vtableSide;
+    if (auto vtable = vtableSide ? CEventVtable::Make(*this, *vtableSide) : nullptr) {
+        eventVtable = vtable.get();
+        eventVtables.push_back(std::move(vtable));
+    }
 }
 
 HRESULT CEventSink::QueryInterface(REFIID interfaceId, void** object) {
-    if (interfaceId == IID_IUnknown || interfaceId == IID_IDispatch || interfaceId == eventIid) {
+    const bool isEventInterface = interfaceId == eventIid;
+    if (interfaceId == IID_IUnknown || interfaceId == IID_IDispatch ||
+        (isEventInterface && isCalledThroughInvoke)) {
         *object = static_cast<IDispatch*>(this);
+    } else if (isEventInterface && eventVtable) {
+        *object = eventVtable->Interface();
     } else if (interfaceId == IID_IExternalConnection) {
         *object = static_cast<IExternalConnection*>(this);
     } else {

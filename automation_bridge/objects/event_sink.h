@@ -5,7 +5,11 @@
 #include <oaidl.h>
 #include <objidl.h>
 
+#include <memory>
+#include <vector>
+
 #include "automation_bridge/objects/event_map.h"
+#include "automation_bridge/objects/event_vtable.h"
 #include "automation_bridge/wrapper/smart_wrapper.h"
 #include "host/interface_object.h"
 
@@ -17,7 +21,8 @@ public:
     CEventSink(const CSmartWrapper& owner, const CValueHolder& eventsHandler)
         : owner(&owner), eventsHandler(eventsHandler) {}
 
-    // Becomes a sink for this source interface.
+    // Becomes a sink for this source interface. One that a source may call through its vtable
+    // is answered with a vtable of its own, or refused when none can be made for it.
     void Describe(const IID& sourceIid, ITypeInfo& source);
     // From now on every event is answered without a look at the owner.
     void Detach() { owner = nullptr; }
@@ -46,6 +51,10 @@ private:
     const CSmartWrapper* owner;
     const CValueHolder& eventsHandler;
     IID eventIid{};
+    bool isCalledThroughInvoke = true;
+    CEventVtable* eventVtable = nullptr;  // for eventIid; none for a pure dispatch interface
+    // Every table that a source has been given, since it may keep it.
+    std::vector<std::unique_ptr<CEventVtable>> eventVtables;
     ComPtr<ITypeInfo> typeInfo;
     ComPtr<CEventMap> eventMap;
     LONG refCount = 1;

@@ -1,0 +1,388 @@
+// A method's entry must drop its own arguments from the stack, as stdcall asks, but how many bytes
+// they take is known only from the type information, at run time. So every slot gets one of a
+// fixed table of small entries in the code below: each puts its slot's number in eax and goes on
+// to a common part, which lets C++ serve the call and then drops as many bytes as the method's
+// FUNCDESC declares. Nothing is written into executable memory, and nothing is made at run time
+// but the array of entry addresses that is the vtable.
+
+#include "automation_bridge/objects/event_vtable.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <span>
+#include <type_traits>
+
+#include "automation_bridge/session/type_description.h"
+
+// The entries' addresses, one for each slot there may be.
+extern const void* const EventEntries[] asm("EventEntries");
+extern const void* const EventEntriesEnd[] asm("EventEntriesEnd");
+
+// Called by every entry with the caller's stack, `this` first. Gives the method's HRESULT in the
+// low half and the bytes of `this` and the arguments in the high half, which is edx.
+std::uint64_t ServeEventEntry(CEventVtable* const* stack, UINT slot) noexcept
+    asm("ServeEventEntry");
+
+asm(R"(
+    .set EntryCount, 1024
+    .set EntryBytes, 16         # enough for each, and a multiple of its alignment
+
+    .text
+    .balign EntryBytes
+.Lentries:
+    .set slot, 0
+    .rept EntryCount
+    .balign EntryBytes
+    mov $slot, %eax
+    jmp .Lcommon
+    .set slot, slot + 1
+    .endr
+
+.Lcommon:                       # the return address, `this` and the arguments are on the stack
+    lea 4(%esp), %ecx
+    push %eax                   # slot
+    push %ecx                   # stack
+    call ServeEventEntry
+    add $8, %esp
+    pop %ecx                    # the return address
+    add %edx, %esp              # `this` and the arguments
+    jmp *%ecx
+
+    .section .rdata,"dr"
+    .balign 4
+    .globl EventEntries
+EventEntries:
+    .set slot, 0
+    .rept EntryCount
+    .long .Lentries + slot * EntryBytes
+    .set slot, slot + 1
+    .endr
+    .globl EventEntriesEnd
+EventEntriesEnd:
+    .text
+)");
+
+struct CEventVtable::Argument {
+    UINT offset;   // from the first byte after `this`
+    VARTYPE type;  // VT_VARIANT for a VARIANT passed by value, which arrives as it is
+};
+
+struct CEventVtable::Method {
+    DISPID dispid = DISPID_UNKNOWN;
+    UINT stackBytes = 0;
+    // False when a parameter is of a type that no VARIANT has.
+    bool isCarried = true;
+    std::vector<Argument> arguments;  // in the order of the declaration
+    // Where a VARIANT* result lies, which receives what Invoke gives.
+    std::optional<UINT> resultOffset;
+};
+
+namespace {
+
+constexpr int VtableSide = -1;  // of a dual dispatch interface, for GetRefTypeOfImplType
+constexpr UINT SlotBytes = sizeof(void*);
+
+UINT OnStack(UINT bytes) {
+    return (bytes + SlotBytes - 1) / SlotBytes * SlotBytes;
+}
+
+// The types that a VARIANT may hold by value, with the bytes of the value.
+struct Carried {
+    VARTYPE type;
+    UINT bytes;
+};
+constexpr Carried CarriedTypes[] = {
+    {VT_I1, sizeof(CHAR)},        {VT_UI1, sizeof(BYTE)},          {VT_I2, sizeof(SHORT)},
+    {VT_UI2, sizeof(USHORT)},     {VT_BOOL, sizeof(VARIANT_BOOL)}, {VT_I4, sizeof(LONG)},
+    {VT_UI4, sizeof(ULONG)},      {VT_INT, sizeof(INT)},           {VT_UINT, sizeof(UINT)},
+    {VT_R4, sizeof(FLOAT)},       {VT_ERROR, sizeof(SCODE)},       {VT_BSTR, sizeof(BSTR)},
+    {VT_DISPATCH, sizeof(void*)}, {VT_UNKNOWN, sizeof(void*)},     {VT_R8, sizeof(DOUBLE)},
+    {VT_CY, sizeof(CY)},          {VT_DATE, sizeof(DATE)},         {VT_I8, sizeof(LONGLONG)},
+    {VT_UI8, sizeof(ULONGLONG)},  {VT_DECIMAL, sizeof(DECIMAL)},   {VT_VARIANT, sizeof(VARIANT)},
+};
+
+// Types that go on the stack as one pointer and that no VARIANT holds.
+constexpr VARTYPE UncarriedPointers[] = {VT_HRESULT, VT_LPSTR,   VT_LPWSTR,
+                                         VT_CARRAY,  VT_INT_PTR, VT_UINT_PTR};
+
+const Carried* FindCarried(VARTYPE type) {
+    const auto found = std::ranges::find(CarriedTypes, type, &Carried::type);
+    return found == std::end(CarriedTypes) ? nullptr : found;
+}
+
+// How a parameter lies on the stack, and the VARIANT type that Invoke would receive it as.
+struct Shape {
+    UINT stackBytes;
+    std::optional<VARTYPE> carriedAs;
+};
+
+// What a type of the library names, with its aliases seen through. Empty when it cannot be read.
+struct Named {
+    ComPtr<ITypeInfo> type;
+    TYPEKIND kind;
+    std::optional<TYPEDESC> alias;
+    UINT bytes;
+    bool isDispatchable;
+};
+
+std::optional<Named> ResolveNamed(ITypeInfo& owner, HREFTYPE reference) {
+    Named named;
+    if (FAILED(owner.GetRefTypeInfo(reference, named.type.Receive())))
+        return {};
+    const CTypeAttr attributes(*named.type);
+    if (!attributes)
+        return {};
+    named.kind = attributes->typekind;
+    if (named.kind == TKIND_ALIAS)
+        named.alias = attributes->tdescAlias;
+    named.bytes = attributes->cbSizeInstance;
+    named.isDispatchable =
+        named.kind == TKIND_DISPATCH || (attributes->wTypeFlags & TYPEFLAG_FDISPATCHABLE) != 0;
+    return named;
+}
+
+bool IsInterface(TYPEKIND kind) {
+    return kind == TKIND_INTERFACE || kind == TKIND_DISPATCH || kind == TKIND_COCLASS;
+}
+
+std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type);
+
+// The VARIANT type of what a pointer parameter points to.
+std::optional<VARTYPE> CarriedThrough(ITypeInfo& owner, const TYPEDESC& pointee) {
+    if (pointee.vt == VT_USERDEFINED) {
+        const auto named = ResolveNamed(owner, pointee.hreftype);
+        // A pointer to an interface is the interface.
+        if (named && IsInterface(named->kind))
+            return named->isDispatchable ? VT_DISPATCH : VT_UNKNOWN;
+    }
+    if (pointee.vt == VT_PTR) {
+        const auto object = CarriedThrough(owner, *pointee.lptdesc);
+        if (object == VT_DISPATCH || object == VT_UNKNOWN)
+            return VT_BYREF | *object;
+        return {};
+    }
+    const auto referent = CarriedByValue(owner, pointee);
+    return referent ? std::optional<VARTYPE>(VT_BYREF | *referent) : std::nullopt;
+}
+
+std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type) {
+    switch (type.vt) {
+    case VT_USERDEFINED: {
+        const auto named = ResolveNamed(owner, type.hreftype);
+        if (named && named->kind == TKIND_ENUM)
+            return VT_I4;
+        if (named && named->alias)
+            return CarriedByValue(*named->type, *named->alias);
+        return {};
+    }
+    case VT_SAFEARRAY: {
+        const auto element = CarriedByValue(owner, *type.lptdesc);
+        if (!element)
+            return {};
+        return VT_ARRAY | *element;
+    }
+    default:
+        if (FindCarried(type.vt))
+            return type.vt;
+        return {};
+    }
+}
+
+std::optional<Shape> ShapeOf(ITypeInfo& owner, const TYPEDESC& type) {
+    if (type.vt == VT_PTR)
+        return Shape{SlotBytes, CarriedThrough(owner, *type.lptdesc)};
+    if (type.vt == VT_SAFEARRAY || std::ranges::count(UncarriedPointers, type.vt))
+        return Shape{SlotBytes, CarriedByValue(owner, type)};
+    if (const Carried* carried = FindCarried(type.vt))
+        return Shape{OnStack(carried->bytes), carried->type};
+    if (type.vt != VT_USERDEFINED)
+        return {};
+    const auto named = ResolveNamed(owner, type.hreftype);
+    if (!named || IsInterface(named->kind))
+        return {};
+    if (named->alias)
+        return ShapeOf(*named->type, *named->alias);
+    return Shape{OnStack(named->bytes), CarriedByValue(owner, type)};
+}
+
+std::optional<CEventVtable::Method> MethodOf(ITypeInfo& owner, const FUNCDESC& function) {
+    if (function.callconv != CC_STDCALL)
+        return {};
+    CEventVtable::Method method;
+    method.dispid = function.memid;
+    for (const ELEMDESC& parameter : std::span(function.lprgelemdescParam, function.cParams)) {
+        const auto shape = ShapeOf(owner, parameter.tdesc);
+        if (!shape)
+            return {};
+        const USHORT flags = parameter.paramdesc.wParamFlags;
+        if (flags & PARAMFLAG_FRETVAL) {
+            // Invoke gives its result as a VARIANT, and only a VARIANT can take it.
+            if (shape->carriedAs == (VT_BYREF | VT_VARIANT))
+                method.resultOffset = method.stackBytes;
+            else
+                method.isCarried = false;
+        } else if (!(flags & PARAMFLAG_FLCID)) {
+            // A locale is Invoke's own argument, which the sink does not read.
+            if (shape->carriedAs)
+                method.arguments.push_back({method.stackBytes, *shape->carriedAs});
+            else
+                method.isCarried = false;
+        }
+        method.stackBytes += shape->stackBytes;
+    }
+    return method;
+}
+
+// Puts an argument into the VARIANT that Invoke receives for it, without a copy of what it refers
+// to: the caller's own string, object or storage.
+void Place(const CEventVtable::Argument& argument, const std::byte* arguments, VARIANT& variant) {
+    const std::byte* value = arguments + argument.offset;
+    if (argument.type == VT_VARIANT) {
+        std::memcpy(&variant, value, sizeof variant);
+        return;
+    }
+    if (argument.type == VT_DECIMAL)
+        std::memcpy(&variant.decVal, value, sizeof variant.decVal);
+    else if (argument.type & (VT_BYREF | VT_ARRAY))
+        std::memcpy(&variant.byref, value, sizeof variant.byref);
+    else
+        std::memcpy(&variant.llVal, value, FindCarried(argument.type)->bytes);
+    variant.vt = argument.type;
+}
+
+// IDispatch's slots, which are the sink's own.
+HRESULT __stdcall QueryInterfaceOfSink(CEventVtable* self, REFIID interfaceId, void** object) {
+    return self->Sink().QueryInterface(interfaceId, object);
+}
+ULONG __stdcall AddRefOfSink(CEventVtable* self) {
+    return self->Sink().AddRef();
+}
+ULONG __stdcall ReleaseOfSink(CEventVtable* self) {
+    return self->Sink().Release();
+}
+HRESULT __stdcall GetTypeInfoCountOfSink(CEventVtable* self, UINT* count) {
+    return self->Sink().GetTypeInfoCount(count);
+}
+HRESULT __stdcall GetTypeInfoOfSink(CEventVtable* self, UINT index, LCID locale, ITypeInfo** type) {
+    return self->Sink().GetTypeInfo(index, locale, type);
+}
+HRESULT __stdcall GetIDsOfNamesOfSink(CEventVtable* self, REFIID interfaceId, LPOLESTR* names,
+                                      UINT count, LCID locale, DISPID* dispids) {
+    return self->Sink().GetIDsOfNames(interfaceId, names, count, locale, dispids);
+}
+HRESULT __stdcall InvokeOfSink(CEventVtable* self, DISPID dispid, REFIID interfaceId, LCID locale,
+                               WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                               EXCEPINFO* exception, UINT* argumentError) {
+    return self->Sink().Invoke(dispid, interfaceId, locale, flags, parameters, result, exception,
+                               argumentError);
+}
+
+const void* const DispatchSlots[] = {
+    reinterpret_cast<const void*>(&QueryInterfaceOfSink),
+    reinterpret_cast<const void*>(&AddRefOfSink),
+    reinterpret_cast<const void*>(&ReleaseOfSink),
+    reinterpret_cast<const void*>(&GetTypeInfoCountOfSink),
+    reinterpret_cast<const void*>(&GetTypeInfoOfSink),
+    reinterpret_cast<const void*>(&GetIDsOfNamesOfSink),
+    reinterpret_cast<const void*>(&InvokeOfSink),
+};
+
+bool IsBaseOfAll(const GUID& interfaceId) {
+    return interfaceId == IID_IUnknown || interfaceId == IID_IDispatch;
+}
+
+}  // namespace
+
+ComPtr<ITypeInfo> VtableSideOf(ITypeInfo& source) {
+    const CTypeAttr attributes(source);
+    if (!attributes)
+        return {};
+    if (attributes->typekind == TKIND_INTERFACE)
+        return ComPtr<ITypeInfo>(&source);
+    return attributes->typekind == TKIND_DISPATCH ? ImplementedType(source, VtableSide)
+                                                  : ComPtr<ITypeInfo>();
+}
+
+std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, ITypeInfo& vtableSide) {
+    const std::span entries(EventEntries, EventEntriesEnd);
+    std::vector<std::optional<Method>> described;
+    // The interface and its bases, down to the two that every dispatchable one begins with.
+    for (ComPtr<ITypeInfo> type(&vtableSide);; type = ImplementedType(*type, 0)) {
+        if (!type)
+            return {};
+        const CTypeAttr attributes(*type);
+        if (!attributes || attributes->typekind != TKIND_INTERFACE)
+            return {};
+        if (IsBaseOfAll(attributes->guid))
+            break;
+        for (UINT i = 0; i < attributes->cFuncs; ++i) {
+            const CFuncDesc function(*type, i);
+            if (!function)
+                return {};
+            const UINT slot = function->oVft / SlotBytes;
+            auto method = MethodOf(*type, *function);
+            if (!method || slot >= entries.size())
+                return {};
+            described.resize(std::max<std::size_t>(described.size(), slot + 1));
+            described[slot] = std::move(method);
+        }
+    }
+
+    std::vector<const void*> slots(std::max(described.size(), std::size(DispatchSlots)));
+    std::vector<Method> methods(described.size());
+    for (UINT slot = 0; slot < slots.size(); ++slot) {
+        if (slot < described.size() && described[slot]) {
+            slots[slot] = entries[slot];
+            methods[slot] = std::move(*described[slot]);
+        } else if (slot < std::size(DispatchSlots)) {
+            slots[slot] = DispatchSlots[slot];
+        } else {
+            return {};
+        }
+    }
+    return std::make_unique<CEventVtable>(sink, std::move(slots), std::move(methods));
+}
+
+CEventVtable::CEventVtable(IDispatch& sink, std::vector<const void*> entries,
+                           std::vector<Method> described)
+    : vtable(nullptr), sink(&sink), slots(std::move(entries)), methods(std::move(described)) {
+    static_assert(std::is_standard_layout_v<CEventVtable>);
+    vtable = slots.data();
+}
+
+CEventVtable::~CEventVtable() = default;
+
+HRESULT CEventVtable::Serve(UINT slot, const std::byte* arguments) const noexcept {
+    const Method& method = methods[slot];
+    if (!method.isCarried)
+        return E_NOTIMPL;
+    try {
+        // COM passes the arguments last first.
+        std::vector<VARIANT> variants(method.arguments.size());
+        for (std::size_t i = 0; i < method.arguments.size(); ++i)
+            Place(method.arguments[i], arguments, variants[variants.size() - 1 - i]);
+        DISPPARAMS parameters{variants.data(), nullptr, static_cast<UINT>(variants.size()), 0};
+        VARIANT* result = nullptr;
+        if (method.resultOffset)
+            std::memcpy(&result, arguments + *method.resultOffset, sizeof result);
+        return sink->Invoke(method.dispid, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD,
+                            &parameters, result, nullptr, nullptr);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+UINT CEventVtable::StackBytesOf(UINT slot) const {
+    return methods[slot].stackBytes;
+}
+
+std::uint64_t ServeEventEntry(CEventVtable* const* stack, UINT slot) noexcept {
+    constexpr int HighHalf = 32;
+    const CEventVtable& table = **stack;
+    const HRESULT result = table.Serve(slot, reinterpret_cast<const std::byte*>(stack + 1));
+    const std::uint64_t popped = sizeof *stack + table.StackBytesOf(slot);
+    return popped << HighHalf | static_cast<std::uint32_t>(result);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <windows.h>
+
+#include <oaidl.h>
+
+#include <memory>
+#include <vector>
+
+#include "automation_bridge/base/com_ptr.h"
+
+// The vtable side of a source interface: the interface itself, or the other side of a dual
+// dispatch interface. None for a pure dispatch interface, which is called through Invoke alone.
+ComPtr<ITypeInfo> VtableSideOf(ITypeInfo& source);
+
+// A source interface's own vtable, for a sink that has only IDispatch's. Each method of the
+// interface takes its arguments from the stack as its type declares them and hands them to the
+// sink's Invoke, under the method's DISPID, as the VARIANTs that a caller of Invoke would pass:
+// by-reference parameters as references to the caller's storage. The identity, the counts and
+// the members of IDispatch are the sink's. It lives as long as the sink, which owns it.
+class CEventVtable {
+public:
+    // None when a method's arguments cannot be measured, or lie beyond the slots there are: a
+    // source could then call a method that leaves its stack out of balance.
+    static std::unique_ptr<CEventVtable> Make(IDispatch& sink, ITypeInfo& vtableSide);
+
+    // What the source is given as its interface.
+    void* Interface() { return this; }
+
+    struct Argument;
+    struct Method;
+    CEventVtable(IDispatch& sink, std::vector<const void*> slots, std::vector<Method> methods);
+    CEventVtable(const CEventVtable&) = delete;
+    CEventVtable& operator=(const CEventVtable&) = delete;
+    ~CEventVtable();
+
+    IDispatch& Sink() const { return *sink; }
+    // For the entry of a method's slot: what the method returns, and the bytes that its arguments
+    // take on the stack, `this` not counted.
+    HRESULT Serve(UINT slot, const std::byte* arguments) const noexcept;
+    UINT StackBytesOf(UINT slot) const;
+
+private:
+    const void* const* vtable;  // first, where a caller of COM looks for it
+    IDispatch* sink;
+    std::vector<const void*> slots;
+    std::vector<Method> methods;  // by slot
+};

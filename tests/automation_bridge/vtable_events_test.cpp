@@ -1,0 +1,122 @@
+// Events that a source fires through its own interface's vtable, in this process and from another.
+
+#include "tests/automation_bridge/fixture/vtable_call.h"
+#include "tests/automation_bridge/listener.h"
+#include "tests/automation_bridge/server_process.h"
+
+namespace {
+
+const char* const VtableSources[] = {"IDualEvents", "ICustomEvents"};
+enum Firing { ThroughInvoke, ThroughVtable };
+
+// The methods of IUnusualEvents, after the seven of IDispatch.
+constexpr UINT UncarriedSlot = 7;
+constexpr UINT AnsweredSlot = 8;
+constexpr UINT CountedSlot = 9;
+
+// Connects the source of that name of `probe` to a listener, fires Report both ways, and gives what
+// the listener heard each time. Its handler answers into the three by-reference arguments.
+std::array<Value, 2> HeardBothWays(const Value& probe, const Value& object, const char* source) {
+    probe.call("OfferOnly", source);
+    const Listener listener;
+    listener.on("Report", [](const Value& arguments) {
+        arguments.set("Object", arguments.get("Object").get("Number"));
+        arguments.set("Count", arguments.get("Count").integer() + 10);
+        arguments.set("Note", arguments.get("Note").text() + "d");
+        arguments.set("Any", List(1, "two"));
+    });
+    probe.set("EventsHandler", listener.object);
+    CHECK(FailureOf(probe) == NoFailure);
+
+    std::array<Value, 2> heard;
+    for (const Firing firing : {ThroughInvoke, ThroughVtable}) {
+        CAPTURE(firing);
+        const Value count = Variable(1), note = Variable("note"), any = Variable("any");
+        CHECK(probe.call("FireReport", firing == ThroughVtable, object, count, note, any) == 0);
+        CHECK(FailureOf(probe) == NoFailure);
+        CHECK(List(count.get("Value"), note.get("Value"), any.get("Value")) ==
+              List(11, "noted", List(1, "two")));
+        heard[firing] = listener.takeEvents();
+    }
+    probe.set("EventsHandler", Value());
+    return heard;
+}
+
+const Value Reported = List(Heard("Report", {{"Number", 7},
+                                             {"Ratio", 2.5},
+                                             {"Text", "report"},
+                                             {"Object", 42},
+                                             {"Extra", "extra"},
+                                             {"Count", 11},
+                                             {"Note", "noted"},
+                                             {"Any", List(1, "two")}}));
+
+struct RemoteMovie : ServerProcess, Movie {
+    const Value probe = create(classId);
+};
+
+}  // namespace
+
+TEST_CASE_FIXTURE(Movie, "a source that fires through its vtable is heard as through Invoke") {
+    const Value object = create();
+    object.set("Number", 42);
+    for (const char* source : VtableSources) {
+        CAPTURE(source);
+        const auto [throughInvoke, throughVtable] = HeardBothWays(create(), object, source);
+        CHECK(throughInvoke == Reported);
+        CHECK(throughVtable == Reported);
+    }
+}
+
+TEST_CASE_FIXTURE(RemoteMovie, "a source in another process may fire through its vtable") {
+    const Value object = create(classId);
+    object.set("Number", 42);
+    for (const char* source : VtableSources) {
+        CAPTURE(source);
+        const auto [throughInvoke, throughVtable] = HeardBothWays(probe, object, source);
+        CHECK(throughInvoke == Reported);
+        CHECK(throughVtable == Reported);
+    }
+}
+
+TEST_CASE_FIXTURE(Movie, "a parameter that no VARIANT carries refuses the call, stack and all") {
+    const Value probe = create();
+    probe.call("OfferOnly", "IUnusualEvents");
+    const Listener listener;
+    probe.set("EventsHandler", listener.object);
+    InterfacePtr<IDispatch> events;
+    REQUIRE(server.sink->QueryInterface(IID_IUnusualEvents, events.ReceiveUntyped()) == S_OK);
+
+    struct Case {
+        UINT slot;
+        StackArguments arguments;
+        HRESULT result;
+        Value heard;
+    };
+    wchar_t name[] = L"name";
+    const Variant any = Long(1);
+    Variant answer;
+    LONG count = 5;
+    // The locale and the VARIANT result are Invoke's own; a result of any other type is not.
+    const Case cases[] = {
+        {UncarriedSlot, StackArguments().Push(2.5).Push<LPWSTR>(name).Push<VARIANT>(any), E_NOTIMPL,
+         List()},
+        {AnsweredSlot,
+         StackArguments()
+             .Push(shadeGrey)
+             .Push<ITally*>(nullptr)
+             .Push(LOCALE_USER_DEFAULT)
+             .Push(&answer),
+         S_OK, List(Heard("Answered", {{"Colour", 7}, {"Tally", Symbol("Nothing")}}))},
+        {CountedSlot, StackArguments().Push(&count), E_NOTIMPL, List()},
+    };
+    for (const Case& row : cases) {
+        CAPTURE(row.slot);
+        const VtableCall call = CallThroughVtable(events.Get(), row.slot, row.arguments);
+        CHECK(call.result == row.result);
+        CHECK(call.drift == 0);
+        CHECK(listener.takeEvents() == row.heard);
+    }
+    CHECK(Describe(answer) == "ERROR 0");
+    CHECK(count == 5);
+}
