@@ -382,7 +382,8 @@ UINT CEventVtable::StackBytesOf(UINT slot) const {
 std::uint64_t ServeEventEntry(CEventVtable* const* stack, UINT slot) noexcept {
     constexpr int HighHalf = 32;
     const CEventVtable& table = **stack;
-    const HRESULT result = table.Serve(slot, reinterpret_cast<const std::byte*>(stack + 1));
+    // First, since a handler may let go of the sink, and with it of the table.
     const std::uint64_t popped = sizeof *stack + table.StackBytesOf(slot);
+    const HRESULT result = table.Serve(slot, reinterpret_cast<const std::byte*>(stack + 1));
     return popped << HighHalf | static_cast<std::uint32_t>(result);
 }

@@ -1,5 +1,7 @@
 // Events that a source fires through its own interface's vtable, in this process and from another.
 
+#include <array>
+
 #include "tests/automation_bridge/fixture/vtable_call.h"
 #include "tests/automation_bridge/listener.h"
 #include "tests/automation_bridge/server_process.h"
@@ -79,7 +81,8 @@ TEST_CASE_FIXTURE(RemoteMovie, "a source in another process may fire through its
     }
 }
 
-TEST_CASE_FIXTURE(Movie, "a parameter that no VARIANT carries refuses the call, stack and all") {
+TEST_CASE_FIXTURE(
+    Movie, "what Invoke cannot be given refuses the call, and no call unbalances the stack") {
     const Value probe = create();
     probe.call("OfferOnly", "IUnusualEvents");
     const Listener listener;
