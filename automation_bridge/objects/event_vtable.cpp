@@ -76,8 +76,9 @@ struct CEventVtable::Method {
     // False when a parameter is of a type that no VARIANT has.
     bool isCarried = true;
     std::vector<Argument> arguments;  // in the order of the declaration
-    // Where a VARIANT* result lies, which receives what Invoke gives.
-    std::optional<UINT> resultOffset;
+    // A VARIANT result receives what Invoke gives. Any other has no room for that, and is given
+    // no value: zero bytes.
+    std::optional<Argument> result;
 };
 
 namespace {
@@ -219,9 +220,8 @@ std::optional<CEventVtable::Method> MethodOf(ITypeInfo& owner, const FUNCDESC& f
             return {};
         const USHORT flags = parameter.paramdesc.wParamFlags;
         if (flags & PARAMFLAG_FRETVAL) {
-            // Invoke gives its result as a VARIANT, and only a VARIANT can take it.
-            if (shape->carriedAs == (VT_BYREF | VT_VARIANT))
-                method.resultOffset = method.stackBytes;
+            if (shape->carriedAs && (*shape->carriedAs & VT_BYREF))
+                method.result = CEventVtable::Argument{method.stackBytes, *shape->carriedAs};
             else
                 method.isCarried = false;
         } else if (!(flags & PARAMFLAG_FLCID)) {
@@ -251,6 +251,18 @@ void Place(const CEventVtable::Argument& argument, const std::byte* arguments, V
     else
         std::memcpy(&variant.llVal, value, FindCarried(argument.type)->bytes);
     variant.vt = argument.type;
+}
+
+// The VARIANT that receives Invoke's result, or none when the result is of another type, which is
+// then cleared.
+VARIANT* ResultOf(const CEventVtable::Argument& result, const std::byte* arguments) {
+    void* referent;
+    std::memcpy(&referent, arguments + result.offset, sizeof referent);
+    const VARTYPE type = result.type & ~VT_BYREF;
+    if (type == VT_VARIANT || !referent)
+        return static_cast<VARIANT*>(referent);
+    std::memset(referent, 0, type & VT_ARRAY ? sizeof(void*) : FindCarried(type)->bytes);
+    return nullptr;
 }
 
 // IDispatch's slots, which are the sink's own.
@@ -365,9 +377,7 @@ HRESULT CEventVtable::Serve(UINT slot, const std::byte* arguments) const noexcep
         for (std::size_t i = 0; i < method.arguments.size(); ++i)
             Place(method.arguments[i], arguments, variants[variants.size() - 1 - i]);
         DISPPARAMS parameters{variants.data(), nullptr, static_cast<UINT>(variants.size()), 0};
-        VARIANT* result = nullptr;
-        if (method.resultOffset)
-            std::memcpy(&result, arguments + *method.resultOffset, sizeof result);
+        VARIANT* result = method.result ? ResultOf(*method.result, arguments) : nullptr;
         return sink->Invoke(method.dispid, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD,
                             &parameters, result, nullptr, nullptr);
     } catch (const std::bad_alloc&) {

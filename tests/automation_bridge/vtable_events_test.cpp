@@ -100,7 +100,8 @@ TEST_CASE_FIXTURE(
     const Variant any = Long(1);
     Variant answer;
     LONG count = 5;
-    // The locale and the VARIANT result are Invoke's own; a result of any other type is not.
+    // The locale and the result are no arguments of Invoke, and a result that is no VARIANT
+    // has no room for the one that Invoke gives.
     const Case cases[] = {
         {UncarriedSlot, StackArguments().Push(2.5).Push<LPWSTR>(name).Push<VARIANT>(any), E_NOTIMPL,
          List()},
@@ -111,7 +112,7 @@ TEST_CASE_FIXTURE(
              .Push(LOCALE_USER_DEFAULT)
              .Push(&answer),
          S_OK, List(Heard("Answered", {{"Colour", 7}, {"Tally", Symbol("Nothing")}}))},
-        {CountedSlot, StackArguments().Push(&count), E_NOTIMPL, List()},
+        {CountedSlot, StackArguments().Push(&count), S_OK, List(Heard("Counted"))},
     };
     for (const Case& row : cases) {
         CAPTURE(row.slot);
@@ -121,5 +122,5 @@ TEST_CASE_FIXTURE(
         CHECK(listener.takeEvents() == row.heard);
     }
     CHECK(Describe(answer) == "ERROR 0");
-    CHECK(count == 5);
+    CHECK(count == 0);
 }
