@@ -51,8 +51,10 @@ private:
     const CSmartWrapper* owner;
     const CValueHolder& eventsHandler;
     IID eventIid{};
+    // eventIid is answered with the sink itself for a pure dispatch interface, else with the
+    // vtable made for it, and refused when none could be made.
     bool isCalledThroughInvoke = true;
-    CEventVtable* eventVtable = nullptr;  // for eventIid; none for a pure dispatch interface
+    CEventVtable* eventVtable = nullptr;
     // Every table that a source has been given, since it may keep it.
     std::vector<std::unique_ptr<CEventVtable>> eventVtables;
     ComPtr<ITypeInfo> typeInfo;
