@@ -120,11 +120,12 @@ struct Shape {
     std::optional<VARTYPE> carriedAs;
 };
 
-// What a type of the library names, with its aliases seen through. Empty when it cannot be read.
+// A type that another names. Empty when it cannot be read.
 struct Named {
     ComPtr<ITypeInfo> type;
+    std::unique_ptr<const CTypeAttr> attributes;  // which the type that an alias stands for is in
     TYPEKIND kind;
-    std::optional<TYPEDESC> alias;
+    const TYPEDESC* alias;  // none for a type of any other kind
     UINT bytes;
     bool isDispatchable;
 };
@@ -133,12 +134,12 @@ std::optional<Named> ResolveNamed(ITypeInfo& owner, HREFTYPE reference) {
     Named named;
     if (FAILED(owner.GetRefTypeInfo(reference, named.type.Receive())))
         return {};
-    const CTypeAttr attributes(*named.type);
+    named.attributes = std::make_unique<const CTypeAttr>(*named.type);
+    const CTypeAttr& attributes = *named.attributes;
     if (!attributes)
         return {};
     named.kind = attributes->typekind;
-    if (named.kind == TKIND_ALIAS)
-        named.alias = attributes->tdescAlias;
+    named.alias = named.kind == TKIND_ALIAS ? &attributes->tdescAlias : nullptr;
     named.bytes = attributes->cbSizeInstance;
     named.isDispatchable =
         named.kind == TKIND_DISPATCH || (attributes->wTypeFlags & TYPEFLAG_FDISPATCHABLE) != 0;

@@ -15,6 +15,7 @@ enum Firing { ThroughInvoke, ThroughVtable };
 constexpr UINT UncarriedSlot = 7;
 constexpr UINT AnsweredSlot = 8;
 constexpr UINT CountedSlot = 9;
+constexpr UINT AliasedSlot = 10;
 
 // Connects the source of that name of `probe` to a listener, fires Report both ways, and gives what
 // the listener heard each time. Its handler answers into the three by-reference arguments.
@@ -100,6 +101,7 @@ TEST_CASE_FIXTURE(
     const Variant any = Long(1);
     Variant answer;
     LONG count = 5;
+    const Variant row = Array({Long(1), Bstr(L"a")});
     // The locale and the result are no arguments of Invoke, and a result that is no VARIANT
     // has no room for the one that Invoke gives.
     const Case cases[] = {
@@ -113,6 +115,8 @@ TEST_CASE_FIXTURE(
              .Push(&answer),
          S_OK, List(Heard("Answered", {{"Colour", 7}, {"Tally", Symbol("Nothing")}}))},
         {CountedSlot, StackArguments().Push(&count), S_OK, List(Heard("Counted"))},
+        {AliasedSlot, StackArguments().Push(2.5).Push(row.parray), S_OK,
+         List(Heard("Aliased", {{"Value", 2.5}, {"Values", List(1, "a")}}))},
     };
     for (const Case& row : cases) {
         CAPTURE(row.slot);
