@@ -4,9 +4,10 @@
 
 #include "popup_menu/owned_menu.h"
 
-// Whose a menu is. Every menu that KessMenu makes carries a mark in its menu data that says so,
-// and whether Lingo holds its number; no table of menus is kept. To KessMenu any other menu, the
-// host's and the system's among them, is no menu at all.
+// Whose a menu is. Every menu that KessMenu keeps beyond one call carries a mark in its menu data
+// that says so, and whether Lingo holds its number; no table of menus is kept. To KessMenu any
+// other menu, the host's and the system's among them, is no menu at all, and so is a sub-menu
+// built from a list, whose number Lingo never gets.
 
 // A popup menu whose number Lingo is to hold. Empty when Windows has none to give.
 OwnedMenu CreateLingoMenu();
