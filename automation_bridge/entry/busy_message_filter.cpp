@@ -36,9 +36,10 @@ DWORD CBusyMessageFilter::RetryRejectedCall(HTASK callee, DWORD elapsed, DWORD r
     const ComPtr<IMessageFilter> keepFilter(this);
 
     // 0 asks for the dialog, so a handler that answers nothing has not decided.
+    // COM would take an answer below -1 for a wait of weeks.
     const std::optional answer = Ask(Sym_ServerBusy, elapsed, std::nullopt, std::nullopt);
     if (answer && *answer != 0)
-        return *answer;
+        return *answer < 0 ? CancelCall : *answer;
     if (!answer && elapsed < BusyPatience)
         return RetryDelay;
     return ShowBusyDialog(callee) == OLEUI_CANCEL ? CancelCall : RetryAtOnce;
