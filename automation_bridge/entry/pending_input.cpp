@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -22,13 +23,38 @@ struct MessageRange {
 constexpr MessageRange MouseMessages{WM_MOUSEMOVE, WM_MBUTTONDBLCLK};
 constexpr MessageRange KeyboardMessages{WM_KEYDOWN, WM_SYSDEADCHAR + 1};
 
+constexpr MessageRange PaintMessages{WM_PAINT, WM_PAINT};
+
 // Windows hands out WM_QUIT whatever range is asked for. It is neither input nor ours to discard.
-bool Peek(MSG& message, MessageRange range, UINT removal) {
-    if (!PeekMessageA(&message, nullptr, range.first, range.last, removal | PM_NOYIELD))
+bool Peek(MSG& message, MessageRange range, UINT removal, HWND window = nullptr) {
+    if (!PeekMessageA(&message, window, range.first, range.last, removal | PM_NOYIELD))
         return false;
     if (message.message == WM_QUIT && removal == PM_REMOVE)
         PostQuitMessage(message.wParam);
     return message.message != WM_QUIT;
+}
+
+using WindowList = std::vector<HWND>;
+
+BOOL CALLBACK NoteIfUnpainted(HWND window, LPARAM windows) {
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() &&
+        GetUpdateRect(window, nullptr, FALSE))
+        reinterpret_cast<WindowList*>(windows)->push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK NoteUnpaintedFamily(HWND window, LPARAM windows) {
+    NoteIfUnpainted(window, windows);
+    EnumChildWindows(window, NoteIfUnpainted, windows);
+    return TRUE;
+}
+
+// This thread's windows, children included, that wait to be painted.
+WindowList UnpaintedWindows() {
+    WindowList windows;
+    EnumThreadWindows(GetCurrentThreadId(), NoteUnpaintedFamily,
+                      reinterpret_cast<LPARAM>(&windows));
+    return windows;
 }
 
 }  // namespace
@@ -56,8 +82,14 @@ void FlushInput() {
     }
 }
 
+// A window whose handler leaves it unpainted asks again at once, so each window that waits when
+// the step begins is painted once.
 void DispatchPaintMessages() {
     MSG message;
-    while (Peek(message, {WM_PAINT, WM_PAINT}, PM_REMOVE))
-        DispatchMessageA(&message);
+    if (!Peek(message, PaintMessages, PM_NOREMOVE))
+        return;
+    for (const HWND window : UnpaintedWindows()) {
+        if (Peek(message, PaintMessages, PM_REMOVE, window) && message.hwnd == window)
+            DispatchMessageA(&message);
+    }
 }

@@ -18,4 +18,5 @@ std::optional<InputKind> FindPendingInput();
 // Discards waiting input, so that it does not all strike once the call is over.
 void FlushInput();
 
+// Paints the windows that wait for it, each once.
 void DispatchPaintMessages();

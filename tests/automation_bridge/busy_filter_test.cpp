@@ -73,6 +73,35 @@ struct BusyMovie : Movie {
                                       [this](OLEUIBUSYA* request) { return showDialog(*request); }};
 };
 
+// A window that keeps asking to be painted: its paint handler never validates it. After a
+// thousand paints it gives in, so that a filter that paints it without end still returns.
+constexpr int PaintsBeforeGivingIn = 1000;
+int paintsAsked = 0;
+
+LRESULT CALLBACK NeverValidated(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT)
+        return DefWindowProcA(window, message, wParam, lParam);
+    if (++paintsAsked == PaintsBeforeGivingIn)
+        ValidateRect(window, nullptr);
+    return 0;
+}
+
+struct UnpaintableWindow {
+    UnpaintableWindow() {
+        WNDCLASSA kind{};
+        kind.lpfnWndProc = NeverValidated;
+        kind.hInstance = GetModuleHandleA(nullptr);
+        kind.lpszClassName = "Unpaintable";
+        RegisterClassA(&kind);
+        window = CreateWindowExA(0, kind.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 100, 100, nullptr, nullptr, kind.hInstance, nullptr);
+        paintsAsked = 0;
+    }
+    ~UnpaintableWindow() { DestroyWindow(window); }
+
+    HWND window;
+};
+
 }  // namespace
 
 TEST_CASE_FIXTURE(BusyMovie,
@@ -102,6 +131,15 @@ TEST_CASE_FIXTURE(BusyMovie, "ServerBusy decides about a call that is put off, n
     CHECK(takeDialogs() == 1);
     answer = "no number";
     CHECK(retry(5) == RetryDelay);
+}
+
+TEST_CASE_FIXTURE(BusyMovie, "any ServerBusy answer below zero cancels the call") {
+    handle("ServerBusy");
+    for (const int below : {-2, -1000, INT32_MIN}) {
+        answer = below;
+        CHECK(retry(20000) == Cancel);
+    }
+    CHECK(takeDialogs() == 0);
 }
 
 TEST_CASE_FIXTURE(BusyMovie, "without a handler that answers, the fixed rules hold") {
@@ -194,6 +232,21 @@ TEST_CASE_FIXTURE(BusyMovie, "the host's windows are painted while a call waits"
     REQUIRE(GetUpdateRect(AppWindow(), nullptr, FALSE));
     pending(0);
     CHECK(!GetUpdateRect(AppWindow(), nullptr, FALSE));
+}
+
+TEST_CASE_FIXTURE(BusyMovie, "a window that never stops asking is painted once in each wait") {
+    const UnpaintableWindow unpaintable;
+    REQUIRE(unpaintable.window);
+    ShowWindow(AppWindow(), SW_SHOWNOACTIVATE);
+    InvalidateRect(AppWindow(), nullptr, TRUE);
+    InvalidateRect(unpaintable.window, nullptr, TRUE);
+    paintsAsked = 0;
+
+    CHECK(pending(0) == PENDINGMSG_WAITNOPROCESS);
+    CHECK(paintsAsked == 1);
+    CHECK(!GetUpdateRect(AppWindow(), nullptr, FALSE));
+    CHECK(pending(0) == PENDINGMSG_WAITNOPROCESS);
+    CHECK(paintsAsked == 2);
 }
 
 TEST_CASE_FIXTURE(BusyMovie, "a busy handler may remove itself, or the whole extension object") {
