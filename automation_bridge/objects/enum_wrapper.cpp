@@ -65,14 +65,14 @@ void CEnumWrapper::SkipTo(std::uint32_t wanted) {
         Reset();
     if (position == wanted)
         return;
+    // S_FALSE says only that the skip reached the end.
     const HRESULT result = CallServer(enumerator, &IEnumVARIANT::Skip, wanted - position);
-    if (result == S_OK) {
+    if (SUCCEEDED(result)) {
         position = wanted;
         hasSkipped = true;
         return;
     }
-    // Where a skip that fell short has left the enumerator is anyone's guess. Single steps are
-    // sure.
+    // Where a skip that failed has left the enumerator is anyone's guess. Single steps are sure.
     if (result != E_NOTIMPL)
         Reset();
     for (CVariant skipped; position < wanted && Next(skipped) == S_OK;)

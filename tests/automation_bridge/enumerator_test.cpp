@@ -44,16 +44,22 @@ TEST_CASE_FIXTURE(CollectionMovie, "reading beyond the end gives void and never 
     }
 }
 
+TEST_CASE_FIXTURE(CollectionMovie, "a skip that reaches the end is taken at its word") {
+    CHECK(items.call("GetAt", 5).isVoid());
+    CHECK(takeOperations() == "Skip 4, Next");
+    CHECK(items.call("GetAt", 2) == 20);
+    CHECK(takeOperations() == "Reset, Skip 1, Next");
+    CHECK(items.get("Count") == 3);
+}
+
 TEST_CASE_FIXTURE(CollectionMovie, "an enumerator that cannot skip is stepped forward") {
     fail("Skip 2", E_NOTIMPL);
     CHECK(items.call("GetAt", 3) == 30);
-    // Some stay where they are when there are too few elements to skip.
-    for (const HRESULT refusal : {S_FALSE, E_FAIL}) {
-        CHECK(items.get("Count") == 3);
-        fail("Skip 4", refusal);
-        CHECK(items.call("GetAt", 5).isVoid());
-        CHECK(items.get("Count") == 3);
-    }
+    // Some fail where there are too few elements to skip, and stay where they are.
+    CHECK(items.get("Count") == 3);
+    fail("Skip 4", E_FAIL);
+    CHECK(items.call("GetAt", 5).isVoid());
+    CHECK(items.get("Count") == 3);
 }
 
 TEST_CASE_FIXTURE(CollectionMovie, "an enumerator is a list with two members of its own") {
