@@ -37,9 +37,8 @@ void CBinaryWrapper::MakeImageFromRGB(CRequest& request) {
     const std::int32_t depth = request.args[2].ExpectInteger();
     if (width < 1 || height < 1 || std::ranges::count(Depths, depth) == 0)
         throw HostFailure{HostErrBadValue};
-    const PixelView packed = RowsIn(buffer.View(), PackedRowBytes(width, depth), width, height);
-
     if (depth >= RgbDepth) {
+        const PixelView packed = RowsIn(buffer.View(), PackedRowBytes(width, depth), width, height);
         const bool hasWords = depth == WordDepth;
         hostImages.MakeImage(width, height, WordDepth, hasWords ? AlphaDepthOf(packed) : 0,
                              request.result);
@@ -48,7 +47,8 @@ void CBinaryWrapper::MakeImageFromRGB(CRequest& request) {
         return;
     }
 
-    // At the lower depths the buffer's rows are padded as the host pads them.
+    // At the lower depths the buffer's rows are padded as the host pads them, so the image comes
+    // first.
     CValueHolder image = NewValue();
     hostImages.MakeImage(width, height, depth, 0, image);
     const PixelView padded =

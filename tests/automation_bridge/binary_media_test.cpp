@@ -44,12 +44,16 @@ TEST_CASE_FIXTURE(HelperMovie, "pixel memory passes as one block, however the ho
 
 TEST_CASE_FIXTURE(HelperMovie, "an image size that wraps in 32 bits is still too large") {
     const Value bytes = binary(std::string(64, 'x'));
-    const std::vector<Value> sizes[] = {{0x10000, 0x10000, 8},      {0x8000, 0x8000, 32},
-                                        {0x40000001, 1, 32},        {0x55555556, 1, 24},
-                                        {INT32_MAX, INT32_MAX, 32}, {INT32_MAX, 1, 1}};
-    for (const auto& size : sizes) {
+    // Below 24 bits the host makes the image first, and it has no room for four gigabytes.
+    const struct {
+        std::vector<Value> size;
+        HRESULT code;
+    } cases[] = {{{0x10000, 0x10000, 8}, ImageUnavailable},  {{0x8000, 0x8000, 32}, TooFewPixels},
+                 {{0x40000001, 1, 32}, TooFewPixels},        {{0x55555556, 1, 24}, TooFewPixels},
+                 {{INT32_MAX, INT32_MAX, 32}, TooFewPixels}, {{INT32_MAX, 1, 1}, TooFewPixels}};
+    for (const auto& [size, code] : cases) {
         CHECK(bytes.apply("MakeImageFromRGB", size).isVoid());
-        CHECK(RecordedBy(bytes) == TooFewPixels);
+        CHECK(RecordedBy(bytes) == code);
     }
 }
 
@@ -75,6 +79,19 @@ TEST_CASE_FIXTURE(HelperMovie, "an image that the host refuses is recorded") {
     CHECK(RecordedBy(without) == ImageUnavailable);
     without.call("GetRGBFromImage", Image(1, 1, 8));
     CHECK(RecordedBy(without) == ImageUnavailable);
+}
+
+TEST_CASE_FIXTURE(HelperMovie, "below 24 bits the image is made before the buffer is measured") {
+    const Value bytes = binary("1");
+    Refuse("MakeImage");
+    for (const int depth : {1, 2, 4, 8, 16}) {
+        CHECK(bytes.call("MakeImageFromRGB", 4, 4, depth).isVoid());
+        CHECK(RecordedBy(bytes) == ImageUnavailable);
+    }
+    for (const int depth : {24, 32}) {
+        bytes.call("MakeImageFromRGB", 4, 4, depth);
+        CHECK(RecordedBy(bytes) == TooFewPixels);
+    }
 }
 
 TEST_CASE_FIXTURE(HelperMovie, "the image methods refuse wrong arguments") {
