@@ -115,7 +115,8 @@ void CImageWrapper::GetMeasure(CRequest& request) {
 
 void CImageWrapper::GetStdOlePicture(CRequest& request) {
     if (const ComPtr<IDispatch> picture = MakePicture(IID_IDispatch))
-        NewAutomationWrapperValue(*this, picture.Get(), request.result, &settings);
+        RequireMade(NewAutomationWrapperValue(*this, picture.Get(), request.result, &settings),
+                    Sym_Object);
 }
 
 void CImageWrapper::SetStdOlePicture(CRequest& request) {

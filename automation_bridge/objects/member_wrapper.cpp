@@ -33,7 +33,8 @@ void CMemberWrapper::AnswerTypeLib(ITypeInfo& type, CRequest& request) {
     if (const HRESULT result = type.GetContainingTypeLib(library.Receive(), &index); FAILED(result))
         throw CError(result, "Failed to get TypeLib");
     if (library)
-        NewTypeLibWrapperValue(*this, library.Get(), request.result, &settings);
+        RequireMade(NewTypeLibWrapperValue(*this, library.Get(), request.result, &settings),
+                    Sym_TypeLib);
 }
 
 void CMemberWrapper::GetPropertyNames(CGrowArray<HostSymbol>& names) const {

@@ -104,5 +104,6 @@ void CTypeLibWrapper::GetType(CRequest& request) {
     ThrowIfFailed(typeLib->FindName(name.Get(), 0, type.Receive(), &member, &found));
     if (found == 0 || member != MEMBERID_NIL)
         return SetErrorText("Failed to find the specified name in the type library");
-    NewTypedObjectWrapperValue(*this, type.Get(), nullptr, request.result, &settings);
+    RequireMade(NewTypedObjectWrapperValue(*this, type.Get(), nullptr, request.result, &settings),
+                Sym_Object);
 }

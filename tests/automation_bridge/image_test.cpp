@@ -288,6 +288,14 @@ TEST_CASE_FIXTURE(ImageMovie, "a picture that cannot be made leaves no bitmap") 
     CHECK(RecordedBy(image) == BitmapUnsupported);
 }
 
+TEST_CASE_FIXTURE(ImageMovie, "a picture whose wrapper cannot be made is recorded") {
+    image.set("Image", Image(1, 1, 32));
+    Refuse("CreateHostObject");
+    CHECK(image.get("StdOlePicture").isVoid());
+    CHECK(RecordedBy(image) == WrapperNotMade);
+    CHECK(FailureOf(image).text.find("Object") != std::string::npos);
+}
+
 TEST_CASE_FIXTURE(ImageMovie, "a metafile is drawn at the screen's resolution") {
     const InterfacePtr<IPicture> picture = MetafilePicture();
     const Value pictureValue = fromCom(Unknown(picture.Get()));

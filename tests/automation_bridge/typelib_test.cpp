@@ -68,6 +68,17 @@ TEST_CASE_FIXTURE(TypesMovie, "only a type is a property, and finding one teache
     CHECK(FailureOf(types) == NoSuchType);
 }
 
+TEST_CASE_FIXTURE(TypesMovie, "a type or a library whose wrapper cannot be made is recorded") {
+    const Value counter = types.get("Counter");
+    Refuse("CreateHostObject");
+    CHECK(types.get("Counter").isVoid());
+    CHECK(RecordedBy(types) == WrapperNotMade);
+    CHECK(FailureOf(types).text.find("Object") != std::string::npos);
+    CHECK(counter.get("TypeLib").isVoid());
+    CHECK(RecordedBy(counter) == WrapperNotMade);
+    CHECK(FailureOf(counter).text.find("TypeLib") != std::string::npos);
+}
+
 TEST_CASE_FIXTURE(TypesMovie, "a type has no members until it has an instance") {
     const Value counter = types.get("Counter");
     types.call("Load", "stdole2.tlb");
