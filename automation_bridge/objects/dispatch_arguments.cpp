@@ -141,10 +141,8 @@ void CDispatchArguments::WriteBackNamed(std::int32_t slot) {
     if (wrapper.WriteBackByRef(dispatchArgs[slot], list.GetAt(source.entry).Ref()))
         return;
     CValueHolder result = wrapper.NewValue();
-    if (wrapper.VariantToLingo(dispatchArgs[slot], result))
+    if (wrapper.ConvertResult(dispatchArgs[slot], result))
         list.SetAt(source.entry, result);
-    else
-        wrapper.SetErrorById(IDS_CANNOT_CONVERT_TO_LINGO);
 }
 
 void CDispatchArguments::Clear() {

@@ -56,8 +56,13 @@ public:
     // Conversion, with this wrapper's settings. False means that there is no rule for the value; a
     // failure on the way is raised. `viaValue` tells that it came from an object's #Value.
     bool LingoToVariant(const CValueRef& value, CVariant& dest, bool* viaValue = nullptr) const;
-    // `out` is void unless it succeeds.
-    bool VariantToLingo(const VARIANT& source, CValueHolder& out) const;
+    // `out` is void unless it succeeds. An array's element that cannot be converted is void in its
+    // place, and `lostElement` tells of it.
+    bool VariantToLingo(const VARIANT& source, CValueHolder& out,
+                        bool* lostElement = nullptr) const;
+    // Converts, or records why not, an element that cannot be converted too. False when nothing
+    // could be converted.
+    bool ConvertResult(const VARIANT& source, CValueHolder& result);
     // Stores a by-reference result in the argument's #Value. False when it has none.
     bool WriteBackByRef(const VARIANT& byRefResult, const CValueRef& argument);
 
@@ -112,8 +117,6 @@ protected:
     // A symbol; any other value fails the Lingo statement.
     SymbolId ExpectName(const CValueRef& value) const;
 
-    // Converts, or records why not.
-    void ConvertResult(const VARIANT& source, CValueHolder& result);
     // The content of a wrapper value; nothing for any other value.
     std::optional<CVariant> VariantOfWrapper(const CValueRef& value) const;
     // The COM object that an object value stands for, which may be a null one. Any other value
@@ -160,10 +163,10 @@ private:
     bool ToVariant(const CValueRef& value, CVariant& dest, bool* viaValue, int depth) const;
     CVariant ListToVariant(const CValueRef& list, int depth) const;
     bool ReadValueProperty(const CValueRef& object, CValueHolder& value) const;
-    bool ToLingo(const VARIANT& source, CValueHolder& out, int depth) const;
-    bool ArrayToLingo(const VARIANT& source, CValueHolder& out, int depth) const;
+    bool ToLingo(const VARIANT& source, CValueHolder& out, int depth, bool& lostElement) const;
+    bool ArrayToLingo(const VARIANT& source, CValueHolder& out, int depth, bool& lostElement) const;
     void SafeArrayToNestedLists(std::span<const SAFEARRAYBOUND> bounds, const VARIANT*& next,
-                                CValueHolder& out, int depth) const;
+                                CValueHolder& out, int depth, bool& lostElement) const;
     bool TextToLingo(BSTR text, CValueHolder& out) const;
     bool UnknownToLingo(IUnknown& object, CValueHolder& out) const;
     void NullToLingo(SymbolId name, CValueHolder& out) const;

@@ -7,14 +7,22 @@
 #include "automation_bridge/lingo/xtra_object.h"
 #include "automation_bridge/wrapper/smart_wrapper.h"
 
-bool CSmartWrapper::VariantToLingo(const VARIANT& source, CValueHolder& out) const {
+bool CSmartWrapper::VariantToLingo(const VARIANT& source, CValueHolder& out,
+                                   bool* lostElement) const {
     out.SetVoid();
-    return ToLingo(source, out, 0);
+    bool lost = false;
+    const bool isConverted = ToLingo(source, out, 0, lost);
+    if (lostElement)
+        *lostElement = lost;
+    return isConverted;
 }
 
-void CSmartWrapper::ConvertResult(const VARIANT& source, CValueHolder& result) {
-    if (!VariantToLingo(source, result))
+bool CSmartWrapper::ConvertResult(const VARIANT& source, CValueHolder& result) {
+    bool lostElement = false;
+    const bool isConverted = VariantToLingo(source, result, &lostElement);
+    if (!isConverted || lostElement)
         SetErrorById(IDS_CANNOT_CONVERT_TO_LINGO);
+    return isConverted;
 }
 
 bool CSmartWrapper::WriteBackByRef(const VARIANT& byRefResult, const CValueRef& argument) {
@@ -23,10 +31,8 @@ bool CSmartWrapper::WriteBackByRef(const VARIANT& byRefResult, const CValueRef& 
         !ReadValueProperty(argument, value))
         return false;
 
-    if (!VariantToLingo(byRefResult, value)) {
-        SetErrorById(IDS_CANNOT_CONVERT_TO_LINGO);
+    if (!ConvertResult(byRefResult, value))
         return true;
-    }
     CValueHolder key = NewValue();
     key.SetSymbol(session->GetSymbol(Sym_Value));
     ThrowIfFailed(hostLists->PropSet(argument.Address(), key.Address(), value.Address()));
@@ -34,14 +40,15 @@ bool CSmartWrapper::WriteBackByRef(const VARIANT& byRefResult, const CValueRef& 
 }
 
 // Leaves `out` alone unless it succeeds.
-bool CSmartWrapper::ToLingo(const VARIANT& source, CValueHolder& out, int depth) const {
+bool CSmartWrapper::ToLingo(const VARIANT& source, CValueHolder& out, int depth,
+                            bool& lostElement) const {
     if (source.vt & VT_BYREF) {
         CVariant target;
         return source.byref && SUCCEEDED(VariantCopyInd(&target, const_cast<VARIANT*>(&source))) &&
-               ToLingo(target, out, depth);
+               ToLingo(target, out, depth, lostElement);
     }
     if (source.vt & VT_ARRAY)
-        return ArrayToLingo(source, out, depth);
+        return ArrayToLingo(source, out, depth, lostElement);
 
     switch (source.vt) {
     case VT_EMPTY:
@@ -101,7 +108,8 @@ bool CSmartWrapper::ToLingo(const VARIANT& source, CValueHolder& out, int depth)
     }
 }
 
-bool CSmartWrapper::ArrayToLingo(const VARIANT& source, CValueHolder& out, int depth) const {
+bool CSmartWrapper::ArrayToLingo(const VARIANT& source, CValueHolder& out, int depth,
+                                 bool& lostElement) const {
     // An array that was never dimensioned has no SAFEARRAY, or one without dimensions.
     SAFEARRAY* const array = source.parray;
     const UINT dimensions = array ? SafeArrayGetDim(array) : 0;
@@ -123,7 +131,7 @@ bool CSmartWrapper::ArrayToLingo(const VARIANT& source, CValueHolder& out, int d
     } else {
         const CSafeArrayLock<VARIANT> lock(array);
         const VARIANT* next = lock.Elements().data();
-        SafeArrayToNestedLists({array->rgsabound, dimensions}, next, list, depth);
+        SafeArrayToNestedLists({array->rgsabound, dimensions}, next, list, depth, lostElement);
     }
     out.Take(std::move(list));
     return true;
@@ -132,8 +140,8 @@ bool CSmartWrapper::ArrayToLingo(const VARIANT& source, CValueHolder& out, int d
 // A SAFEARRAY keeps its bounds with the last dimension first, and its elements with the first
 // dimension varying fastest. With the last dimension outermost, the elements come up in order.
 void CSmartWrapper::SafeArrayToNestedLists(std::span<const SAFEARRAYBOUND> bounds,
-                                           const VARIANT*& next, CValueHolder& out,
-                                           int depth) const {
+                                           const VARIANT*& next, CValueHolder& out, int depth,
+                                           bool& lostElement) const {
     if (depth > DeepestNesting)
         RaiseErrorById(IDS_CANNOT_CONVERT_TO_LINGO);
     const CListRef list = CListRef::NewList(*this, out);
@@ -141,9 +149,9 @@ void CSmartWrapper::SafeArrayToNestedLists(std::span<const SAFEARRAYBOUND> bound
     for (ULONG i = 0; i < bounds.front().cElements; ++i) {
         item.SetVoid();
         if (bounds.size() > 1)
-            SafeArrayToNestedLists(bounds.subspan(1), next, item, depth + 1);
-        else
-            ToLingo(*next++, item, depth + 1);
+            SafeArrayToNestedLists(bounds.subspan(1), next, item, depth + 1, lostElement);
+        else if (!ToLingo(*next++, item, depth + 1, lostElement))
+            lostElement = true;
         list.Append(item);
     }
 }

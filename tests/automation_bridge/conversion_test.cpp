@@ -81,7 +81,6 @@ TEST_CASE_FIXTURE(Movie, "VARIANTs reach Lingo as these values") {
         {Typed(VT_BYREF | VT_VARIANT, &referred), "referred"},
         {Array({}), List()},
         {Typed(VT_ARRAY | VT_VARIANT, nullptr), List()},
-        {Array({Long(1), Array({Bstr(L"a")}), Typed(VT_I8, 1LL)}), List(1, List("a"), Value())},
         {Array({Long(1), Long(2)}, {{2, -7}}), List(1, 2)},
         {Array({Long(1), Long(2)}, {{2, INT32_MAX - 1}}), List(1, 2)},
         {Array({Long(1), Long(2), Long(3), Long(4), Long(5), Long(6)}, {{2, 1}, {3, 10}}),
@@ -112,6 +111,19 @@ TEST_CASE_FIXTURE(Movie, "a VARIANT without a rule gives void and is recorded") 
     for (const Variant& large : {Typed(VT_UI4, UINT32_MAX), Typed(VT_UINT, INT32_MAX + 1U)}) {
         CHECK(fromCom(large, probe).isVoid());
         CHECK(FailureOf(probe) == SystemFailure(DISP_E_OVERFLOW));
+    }
+}
+
+TEST_CASE_FIXTURE(Movie,
+                  "an array element without a rule stays void in its place, and is recorded") {
+    const Value probe = create();
+    const std::pair<Variant, Value> cases[] = {
+        {Array({Typed(VT_I8, 1LL), Long(6), Variant()}), List(Value(), 6, Value())},
+        {Array({Long(1), Array({Bstr(L"a"), Typed(VT_UI8, 1LL)})}), List(1, List("a", Value()))},
+    };
+    for (const auto& [variant, expected] : cases) {
+        CHECK(fromCom(variant, probe) == expected);
+        CHECK(FailureOf(probe) == CannotConvertToLingo);
     }
 }
 
