@@ -91,6 +91,13 @@ CXString NameOfWeekday(int weekday, bool abbreviated, int firstDay) {
     return name.ToText();
 }
 
+// A date that the system can break into parts, as every date that Lingo sets must be.
+DATE Splittable(DATE date) {
+    if (SYSTEMTIME parts; !std::isfinite(date) || !VariantTimeToSystemTime(date, &parts))
+        IssueComError(DISP_E_OVERFLOW);
+    return date;
+}
+
 // With the user's regional settings. An empty text is no date.
 DATE ParseDate(const CXString& text) {
     const CVariant source = text.empty() ? CVariant::OfType(VT_NULL) : CVariant(CBString(text));
@@ -196,18 +203,21 @@ void CDateWrapper::GetValue(CRequest& request) {
 
 void CDateWrapper::SetValue(CRequest& request) {
     const CValueRef& value = request.value;
-    switch (value.KindOf()) {
-    case HostValueInteger:
-        return SetDate(value.ToInteger());
-    case HostValueFloat:
-        return SetDate(value.ToFloat());
-    case HostValueString:
-        return SetDate(ParseDate(value.ToText()));
-    case HostValueDate:
-        return SetDate(LingoDateToOleDate(value));
-    default:
-        throw HostFailure{HostErrBadValue};
-    }
+    const auto newDate = [&]() -> DATE {
+        switch (value.KindOf()) {
+        case HostValueInteger:
+            return value.ToInteger();
+        case HostValueFloat:
+            return value.ToFloat();
+        case HostValueString:
+            return ParseDate(value.ToText());
+        case HostValueDate:
+            return LingoDateToOleDate(value);
+        default:
+            throw HostFailure{HostErrBadValue};
+        }
+    };
+    SetDate(Splittable(newDate()));
 }
 
 template <WORD SYSTEMTIME::*Field>
@@ -225,11 +235,13 @@ void CDateWrapper::GetWeekdayName(CRequest& request) {
 }
 
 void CDateWrapper::GetLocal(CRequest& request) {
-    RequireMade(NewDateWrapperValue(*this, ShiftToLocal(date), request.result, &settings),
-                Sym_Date);
+    RequireMade(
+        NewDateWrapperValue(*this, Splittable(ShiftToLocal(date)), request.result, &settings),
+        Sym_Date);
 }
 
 void CDateWrapper::GetUniversal(CRequest& request) {
-    RequireMade(NewDateWrapperValue(*this, ShiftToUniversal(date), request.result, &settings),
-                Sym_Date);
+    RequireMade(
+        NewDateWrapperValue(*this, Splittable(ShiftToUniversal(date)), request.result, &settings),
+        Sym_Date);
 }

@@ -76,6 +76,28 @@ TEST_CASE_FIXTURE(DateMovie, "a number beyond all dates keeps the parts and can 
     }
 }
 
+TEST_CASE_FIXTURE(DateMovie, "a date that the system cannot split is refused, and recorded") {
+    using Limits = std::numeric_limits<double>;
+    const Value date = dateOf(LeapDay);
+    for (const Value& beyond : {Value(1e300), Value(-1e9), Value(Limits::infinity()),
+                                Value(Limits::quiet_NaN()), Value(INT32_MAX)}) {
+        date.set("Value", beyond);
+        CHECK(FailureOf(date) == SystemFailure(DISP_E_OVERFLOW));
+        CHECK(date.get("Value") == LeapDay);
+    }
+
+    // 31 December 9999, 23:59, two hours ahead of universal time.
+    const Value late = dateOf(2958465 + 1439.0 / 1440);
+    const auto zone = PATCH_IMPORT(library.Module(), GetTimeZoneInformation, [](auto* info) {
+        *info = {};
+        info->Bias = 120;
+        return TIME_ZONE_ID_UNKNOWN;
+    });
+    CHECK(late.get("Universal").isVoid());
+    CHECK(FailureOf(late) == SystemFailure(DISP_E_OVERFLOW));
+    CHECK(late.get("Local").get("Year") == 9999);
+}
+
 TEST_CASE_FIXTURE(DateMovie, "dates and times are formatted and named") {
     const Value date = dateOf(LeapDay);
     CHECK(date.call("FormatDate", "dd'.'MM'.'yyyy") == "29.02.2024");
