@@ -65,6 +65,15 @@ private:
         Advance(text.size() % 2);
     }
 
+    // The host cuts a long name to the buffer that it is given, or refuses it. Either would be
+    // stored as another symbol.
+    CXString NameOf(HostSymbol symbol) const {
+        const CXString name = LingoSymbolToText(*wrapper.hostValues, symbol);
+        if (LingoTextToSymbol(*wrapper.hostValues, name.c_str()) != symbol)
+            RaiseError(ErrKindNotStorable, HostValueSymbol);
+        return name;
+    }
+
     void WriteString(const CValueRef& string) {
         if (destination)
             return WriteCodecString(CRawText(string).View());
@@ -85,7 +94,7 @@ private:
         case HostValueFloat:
             return WriteNumber(value.ToFloat());
         case HostValueSymbol:
-            return WriteCodecString(LingoSymbolToText(*wrapper.hostValues, value.ToSymbol()));
+            return WriteCodecString(NameOf(value.ToSymbol()));
         case HostValueString:
             return WriteString(value);
         case HostValueColor:

@@ -105,6 +105,16 @@ TEST_CASE_FIXTURE(BlockMovie, "a value that cannot be stored leaves the buffer a
           ERROR_OUTOFMEMORY);
 }
 
+TEST_CASE_FIXTURE(BlockMovie, "a symbol is stored whole, or not at all") {
+    const std::string longest(254, 's');
+    CHECK(read(written(List(Symbol(longest)))) == List(Symbol(longest)));
+    CHECK(refusalOf(List(Symbol(longest + "s"))) == KindNotStorable);
+    bytes.set("Value", Symbol(longest + "s"));
+    CHECK(FailureOf(bytes).text.find("kind 2 ") != std::string::npos);
+    Refuse("SymbolToText");
+    CHECK(refusalOf(Named({{"a", 1}})) == KindNotStorable);
+}
+
 TEST_CASE_FIXTURE(BlockMovie, "a thousand levels come back, and endless ones are refused") {
     const std::string deep = written(Nested(1000, "leaf"));
     CHECK(FailureOf(bytes) == NoFailure);
