@@ -294,8 +294,9 @@ void CRegistryWrapper::Store(const CXString& name, const CValueRef& value, DWORD
         const auto content = VariantOfWrapper(value.Expect(HostValueObject, HostErrBadValue));
         if (!content || content->vt != (VT_ARRAY | VT_UI1))
             throw HostFailure{HostErrBadValue};
+        // Only bytes in one row can be stored.
         if (SafeArrayGetDim(content->parray) != 1)
-            return;
+            IssueComError(E_INVALIDARG);
         const CSafeArrayLock<char> lock(content->parray);
         stored = {REG_BINARY, CXString(lock.Elements().begin(), lock.Elements().end())};
     }

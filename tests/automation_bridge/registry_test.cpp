@@ -179,6 +179,16 @@ TEST_CASE_FIXTURE(RegistryMovie, "a key whose wrapper cannot be made is closed")
     CHECK(FailureOf(key).text.find("RegistryKey") != std::string::npos);
 }
 
+TEST_CASE_FIXTURE(RegistryMovie, "bytes of no dimension or of several are refused, and recorded") {
+    for (const UINT dimensions : {0U, 2U}) {
+        const auto shape =
+            PATCH_IMPORT(library.Module(), SafeArrayGetDim, [=](auto...) { return dimensions; });
+        key.call("SetAt", "bytes", binary("ab"));
+        CHECK(FailureOf(key) == SystemFailure(E_INVALIDARG));
+    }
+    CHECK(key.get("Count") == 0);
+}
+
 TEST_CASE_FIXTURE(RegistryMovie, "values are read by their type") {
     const struct {
         DWORD type;
