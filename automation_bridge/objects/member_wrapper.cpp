@@ -1,5 +1,6 @@
 #include "automation_bridge/objects/member_wrapper.h"
 
+#include "automation_bridge/base/inline_array.h"
 #include "automation_bridge/lingo/host_text.h"
 #include "automation_bridge/objects/dispatch_arguments.h"
 
@@ -7,6 +8,9 @@ namespace {
 
 // Servers differ in which of the two they take a parameterised member for.
 constexpr WORD CallOrGet = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
+
+// As many as a read usually has, as in a sheet's Cells[row, column].
+constexpr std::size_t UsualIndexes = 2;
 
 CXString DescribeException(CExceptionInfo& exception) {
     if (!exception.bstrDescription && exception.pfnDeferredFillIn)
@@ -73,16 +77,21 @@ bool CMemberWrapper::GetClassProperty(CRequest& request) {
     const DISPID dispid = member->dispid;
     ClearError();
 
-    const bool isIndexed = request.args.Count() == 1;
-    CVariant index;
-    if (isIndexed && !LingoToVariant(request.args[0], index)) {
-        SetErrorById(IDS_CANNOT_CONVERT_TO_COM);
-        return false;
+    // The indexes are the arguments of the read, the last one first as DISPPARAMS has them.
+    const std::int32_t count = request.args.Count();
+    CInlineArray<CVariant, UsualIndexes> indexes(count);
+    for (std::int32_t position = 0; position < count; ++position) {
+        if (!LingoToVariant(request.args[position], indexes[count - 1 - position])) {
+            SetErrorById(IDS_CANNOT_CONVERT_TO_COM);
+            return false;
+        }
     }
     // The index of `_NewEnum` is for the enumerator, not for the collection.
-    const bool indexesEnumerator = isIndexed && dispid == DISPID_NEWENUM;
+    const bool indexesEnumerator = count == 1 && dispid == DISPID_NEWENUM;
     const DISPPARAMS parameters =
-        isIndexed && !indexesEnumerator ? DISPPARAMS{&index, nullptr, 1, 0} : DISPPARAMS{};
+        count > 0 && !indexesEnumerator
+            ? DISPPARAMS{indexes.begin(), nullptr, static_cast<UINT>(count), 0}
+            : DISPPARAMS{};
 
     CVariant result;
     if (InvokeAndReport(dispid, CallOrGet, parameters, &result)) {
@@ -91,7 +100,8 @@ bool CMemberWrapper::GetClassProperty(CRequest& request) {
             ReplaceEnumeratorByElement(request);
     }
     result.Clear();
-    index.Clear();
+    for (CVariant& index : indexes)
+        index.Clear();
     return true;
 }
 

@@ -163,7 +163,8 @@ TEST_CASE_FIXTURE(CallingMovie, "properties are read, indexed and written") {
     CHECK(probe.call("Item", 3) == 30);
 
     CHECK(ASKED_BY(probe.get("Item", {"key"})) == "3, BSTR key");
-    CHECK(ASKED_BY(probe.get("Item", {1, 2})) == "3");
+    CHECK(ASKED_BY(probe.get("Item", {1, 2})) == "3, I4 2, I4 1");
+    CHECK(ASKED_BY(probe.get("Item", {1, "b", 2.5})) == "3, R8 2.5, BSTR b, I4 1");
     CHECK(ASKED_BY(probe.set("Number", Variable(1))) == "4, -3: I4 1");
     CHECK(ASKED_BY(probe.set("Peer", probe)) == "12, -3: DISPATCH");
     CHECK(ASKED_BY(probe.set("Peer", Symbol("Nothing"))) == "12, -3: DISPATCH null");
@@ -172,6 +173,10 @@ TEST_CASE_FIXTURE(CallingMovie, "properties are read, indexed and written") {
     CHECK(FailureOf(probe) == CannotConvertToCom);
     probe.get("Number");
     CHECK(CODE_OF(probe.get("Item", {Point(1, 2)})) == HostErrPropertyNotFound);
+    CHECK(FailureOf(probe) == CannotConvertToCom);
+    probe.get("Number");
+    CHECK(ASKED_BY(CHECK(CODE_OF(probe.get("Item", {1, Point(1, 2)})) ==
+                         HostErrPropertyNotFound)) == "");
     CHECK(FailureOf(probe) == CannotConvertToCom);
 }
 
