@@ -83,8 +83,11 @@ const CMemberEntry* CAutomationWrapper::FindMember(HostSymbol name) {
     const std::optional bareName = WithoutUnderscore(name);
     if (!bareName)
         return nullptr;
-    const CMemberEntry* member = interfaceInfo->FindMember(*bareName);
-    return member ? member : AskForMember(*bareName);
+    if (const CMemberEntry* member = interfaceInfo->FindMember(*bareName))
+        return member;
+    // Only a name that the object does not know stands for the member without the underscore.
+    const CMemberEntry* member = AskForMember(name);
+    return member || *bareName == name ? member : AskForMember(*bareName);
 }
 
 // At every use: objects of one type may each have members of their own, and gain or lose them.

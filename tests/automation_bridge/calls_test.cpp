@@ -210,10 +210,12 @@ TEST_CASE_FIXTURE(CallingMovie, "without type information every use asks for the
     untyped.set("Number", 5);
     CHECK(untyped.get("_Number") == 5);
     CHECK(untyped.call("Repeat", "a", 2) == "aa");
-    CHECK(CODE_OF(untyped.get("_NewEnum")) == HostErrPropertyNotFound);
-    CHECK(
-        takeOperations() ==
-        "GetIDsOfNames Number, GetIDsOfNames Number, GetIDsOfNames Repeat, GetIDsOfNames NewEnum");
+    CHECK(untyped.get("_NewEnum").call("GetAt", 2) == 20);
+    CHECK(CODE_OF(untyped.get("_Nothing")) == HostErrPropertyNotFound);
+    CHECK(takeOperations() ==
+          "GetIDsOfNames Number, GetIDsOfNames _Number, GetIDsOfNames Number, "
+          "GetIDsOfNames Repeat, GetIDsOfNames _NewEnum, Reset, Skip 1, Next, "
+          "GetIDsOfNames _Nothing, GetIDsOfNames Nothing");
 
     CHECK(untyped.get("TypeLib").isVoid());
     CHECK(FailureOf(untyped) == Failure{DISP_E_BADINDEX, "Failed to get TypeInfo"});

@@ -71,6 +71,10 @@ TEST_CASE_FIXTURE(Movie, "a regular expression gives its matches") {
     const Value matches = expression.call("Execute", "1 and 22");
     CHECK(matches.get("Count") == 2);
     CHECK(matches.get("Item", {1}).get("Value") == "22");
+    // The collection has no type information, and knows _NewEnum by that name only.
+    CHECK(matches.get("InterfaceName") == "");
+    CHECK(matches.get("_NewEnum").get("Count") == 2);
+    CHECK(matches.get("_NewEnum", {2}).get("Value") == "22");
 }
 
 TEST_CASE_FIXTURE(Movie, "a script control runs code that uses an object from Lingo") {
