@@ -32,6 +32,11 @@ ComPtr<ITypeInfo> CallableInterfaceOf(ITypeInfo& coClass, UINT interfaceCount) {
     return {};
 }
 
+bool IsDispinterface(ITypeInfo& type) {
+    const CTypeAttr attributes(type);
+    return attributes && attributes->typekind == TKIND_DISPATCH;
+}
+
 }  // namespace
 
 void CTypedObjectWrapper::Attach(void* payload) {
@@ -133,10 +138,14 @@ void CTypedObjectWrapper::New(CRequest& request) {
     request.result.Share(request.self.Get());
 }
 
-// Calls go straight into the pointer's table, so no other interface of the object would do.
+// Calls go straight into the pointer's table, so no other interface of the object would do. Those
+// of a pure dispinterface go through IDispatch, which is all that many of its objects answer.
 ComPtr<IUnknown> CTypedObjectWrapper::QueryTypeInterface(IUnknown& object) const {
     ComPtr<IUnknown> typed;
-    ThrowIfFailed(typed.Query(object, interfaceInfo->interfaceGuid));
+    HRESULT result = typed.Query(object, interfaceInfo->interfaceGuid);
+    if (result == E_NOINTERFACE && IsDispinterface(*typeInfo))
+        result = typed.Query(object, IID_IDispatch);
+    ThrowIfFailed(result);
     return typed;
 }
 

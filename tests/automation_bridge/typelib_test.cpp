@@ -21,6 +21,66 @@ struct CounterMovie : TypesMovie {
     const Value counter = types.get("Counter").call("New");
 };
 
+// A library whose class Thing is the fixture's Probe, described by a pure dispinterface that has
+// only the property Number. The Probe answers IDispatch, but not the dispinterface's own IID.
+void WriteDispatchOnlyLibrary(const std::string& file) {
+    constexpr GUID LibraryId = {
+        0x7A3B0F00, 0x5C1D, 0x4E6F, {0x8A, 0x90, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5, 0x06}};
+    constexpr GUID ThingId = {
+        0x7A3B0F01, 0x5C1D, 0x4E6F, {0x8A, 0x90, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5, 0x06}};
+    constexpr DISPID NumberId = 20;  // as in IProbe
+
+    const std::wstring path(file.begin(), file.end());
+    InterfacePtr<ICreateTypeLib2> library;
+    REQUIRE(CreateTypeLib2(SYS_WIN32, path.c_str(), library.Receive()) == S_OK);
+    library->SetGuid(LibraryId);
+    library->SetName(const_cast<LPOLESTR>(L"DispatchOnly"));
+
+    InterfacePtr<ITypeLib> stdole;
+    REQUIRE(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, stdole.Receive()) == S_OK);
+    InterfacePtr<ITypeInfo> dispatch;
+    REQUIRE(stdole->GetTypeInfoOfGuid(IID_IDispatch, dispatch.Receive()) == S_OK);
+
+    InterfacePtr<ICreateTypeInfo> thing;
+    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"DThing"), TKIND_DISPATCH,
+                                    thing.Receive()) == S_OK);
+    thing->SetGuid(ThingId);
+    HREFTYPE base = 0;
+    thing->AddRefTypeInfo(dispatch.Get(), &base);
+    thing->AddImplType(0, base);
+    ELEMDESC number{};
+    number.tdesc.vt = VT_I4;
+    FUNCDESC get{};
+    get.memid = NumberId;
+    get.funckind = FUNC_DISPATCH;
+    get.invkind = INVOKE_PROPERTYGET;
+    get.callconv = CC_STDCALL;
+    get.elemdescFunc = number;
+    FUNCDESC put = get;
+    put.invkind = INVOKE_PROPERTYPUT;
+    put.cParams = 1;
+    put.lprgelemdescParam = &number;
+    put.elemdescFunc.tdesc.vt = VT_VOID;
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"Number")};
+    REQUIRE(thing->AddFuncDesc(0, &get) == S_OK);
+    REQUIRE(thing->AddFuncDesc(1, &put) == S_OK);
+    thing->SetFuncAndParamNames(0, names, 1);
+    thing->SetFuncAndParamNames(1, names, 1);
+    InterfacePtr<ITypeInfo> described;
+    REQUIRE(thing->QueryInterface(IID_ITypeInfo, described.ReceiveUntyped()) == S_OK);
+
+    InterfacePtr<ICreateTypeInfo> coclass;
+    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Thing"), TKIND_COCLASS,
+                                    coclass.Receive()) == S_OK);
+    coclass->SetGuid(CLSID_Probe);
+    coclass->SetTypeFlags(TYPEFLAG_FCANCREATE);
+    HREFTYPE implemented = 0;
+    coclass->AddRefTypeInfo(described.Get(), &implemented);
+    coclass->AddImplType(0, implemented);
+    coclass->SetImplTypeFlags(0, IMPLTYPEFLAG_FDEFAULT);
+    REQUIRE(library->SaveAllChanges() == S_OK);
+}
+
 // "0x0012ABCD, (1) >"
 std::string OnlyReference(const Value& typed) {
     char text[sizeof "0x01234567, (1) >"];
@@ -163,6 +223,21 @@ TEST_CASE_FIXTURE(CounterMovie, "Ptr asks an object, or an address, for the type
     label.set("Ptr", create());
     CHECK(RecordedBy(label) == E_NOINTERFACE);
     CHECK(label.get("Ptr") == 0);
+}
+
+TEST_CASE_FIXTURE(TypesMovie, "an object of a pure dispinterface is called through IDispatch") {
+    WriteDispatchOnlyLibrary(path("dispatch.tlb"));
+    const Value things = load(path("dispatch.tlb"));
+    const Value thing = things.get("Thing");
+    thing.call("New");
+    CHECK(FailureOf(thing) == NoFailure);
+    thing.set("Number", 5);
+    CHECK(thing.get("Number") == 5);
+
+    const Value variables = types.get("DVariables");
+    variables.set("Ptr", create().call("NewOfType", "DVariables"));
+    CHECK(FailureOf(variables) == NoFailure);
+    CHECK(variables.get("Ptr") != 0);
 }
 
 TEST_CASE_FIXTURE(TypesMovie, "a plain IUnknown has no members, and crosses back as itself") {
