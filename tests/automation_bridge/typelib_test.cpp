@@ -24,10 +24,8 @@ struct CounterMovie : TypesMovie {
 // A library whose class Thing is the fixture's Probe, described by a pure dispinterface that has
 // only the property Number. The Probe answers IDispatch, but not the dispinterface's own IID.
 void WriteDispatchOnlyLibrary(const std::string& file) {
-    constexpr GUID LibraryId = {
-        0x7A3B0F00, 0x5C1D, 0x4E6F, {0x8A, 0x90, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5, 0x06}};
-    constexpr GUID ThingId = {
-        0x7A3B0F01, 0x5C1D, 0x4E6F, {0x8A, 0x90, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5, 0x06}};
+    constexpr GUID LibraryId = "7A3B0F00-5C1D-4E6F-8A90-B1C2D3E4F506"_guid;
+    constexpr GUID ThingId = "7A3B0F01-5C1D-4E6F-8A90-B1C2D3E4F506"_guid;
     constexpr DISPID NumberId = 20;  // as in IProbe
 
     const std::wstring path(file.begin(), file.end());
