@@ -8,6 +8,7 @@
 #include "automation_bridge/lingo/list_ref.h"
 #include "automation_bridge/lingo/xtra_object.h"
 #include "automation_bridge/wrapper/help_text.h"
+#include "automation_bridge/wrapper/payload_gate.h"
 
 CSmartWrapper::CSmartWrapper(InstanceHeader& instance)
     : CValueObjectBase(instance),
@@ -15,6 +16,7 @@ CSmartWrapper::CSmartWrapper(InstanceHeader& instance)
       settings{session->defaultDebugMode, session->defaultCodePage,
                session->defaultUnicodeAsBinaryMode} {
     hostColors.QueryFrom(hostCallback);
+    CPayloadGate::Claim(this);
 }
 
 template <class Work>
@@ -300,6 +302,8 @@ std::optional<CVariant> CSmartWrapper::VariantOfWrapper(const CValueRef& value) 
 bool CSmartWrapper::SetCommonProperty(CRequest& request) {
     switch (request.name) {
     case Sym_DataAsPointer:
+        if (!CPayloadGate::Admits(this))
+            throw HostFailure{HostErrBadValue};
         Attach(reinterpret_cast<void*>(request.value.ToInteger()));
         return true;
     case Sym_DebugMode:

@@ -72,7 +72,8 @@ public:
 protected:
     // What each kind must give.
 
-    // Takes the content from the payload that the factory passes as `DataAsPointer`.
+    // Takes the content from the payload that the factory passes as `DataAsPointer`, which only
+    // the factory may set.
     virtual void Attach(void* payload) = 0;
     virtual CVariant GetVariant() = 0;
     virtual CXString GetDisplayText() = 0;

@@ -4,6 +4,7 @@
 
 #include "automation_bridge/lingo/host_text.h"
 #include "automation_bridge/session/com_session.h"
+#include "automation_bridge/wrapper/payload_gate.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ private:
 
     const CXtraServices& services;
     ComPtr<CComSession> session;
+    const CPayloadGate gate;  // open from before the wrapper is made until it is filled
     ComPtr<IXtraValueObject> object;
 };
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tests/automation_bridge/movie.h"
+#include "tests/automation_bridge/helper_movie.h"
 
 namespace {
 
@@ -163,9 +163,31 @@ TEST_CASE_FIXTURE(Movie, "DebugMode sends failures to the Message window or to a
     CHECK(messages.empty());
 }
 
-TEST_CASE_FIXTURE(Movie, "a number that a script puts into DataAsPointer brings nothing down") {
+TEST_CASE_FIXTURE(HelperMovie, "a script cannot hand a wrapper an address") {
+    // Payloads as the bridge hands them over itself, at addresses that exist.
+    const std::string secret = "secret";
+    const struct {
+        std::int32_t count;
+        const char* bytes;
+    } bytes{static_cast<std::int32_t>(secret.size()), secret.data()};
+    const DATE date = 2.0;
+    const Variant other = toCom(create());
+
+    const Value buffer = binary("kept");
+    const Value moment = wrapper("Date");
     const Value probe = create();
-    probe.set("DataAsPointer", 4);
-    CHECK(probe.get("Failed") == 1);
+    const Value momentBefore = moment.get("Value");
+    const Variant probeBefore = toCom(probe);
+    const std::pair<Value, const void*> cases[] = {
+        {buffer, &bytes}, {moment, &date}, {probe, other.pdispVal}, {probe, nullptr}};
+    for (const auto& [target, address] : cases) {
+        const auto number = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(address));
+        CHECK(CODE_OF(target.set("DataAsPointer", number)) == HostErrBadValue);
+        CHECK(FailureOf(target) == NoFailure);
+    }
+    CHECK(BytesIn(buffer) == "kept");
+    CHECK(moment.get("Value") == momentBefore);
+    CHECK(toCom(probe).pdispVal == probeBefore.pdispVal);
+    CHECK(CODE_OF(probe.set("DataAsPointer", 4)) == HostErrBadValue);
     CHECK(probe.call("Echo", 5) == 5);
 }
