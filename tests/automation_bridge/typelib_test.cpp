@@ -33,19 +33,23 @@ void WriteDispatchOnlyLibrary(const std::string& file) {
     REQUIRE(CreateTypeLib2(SYS_WIN32, path.c_str(), library.Receive()) == S_OK);
     library->SetGuid(LibraryId);
     library->SetName(const_cast<LPOLESTR>(L"DispatchOnly"));
+    // A type that comes from `base`, or that implements it.
+    const auto newType = [&](const wchar_t* name, TYPEKIND kind, const GUID& id, ITypeInfo& base) {
+        InterfacePtr<ICreateTypeInfo> type;
+        REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(name), kind, type.Receive()) == S_OK);
+        type->SetGuid(id);
+        HREFTYPE reference = 0;
+        type->AddRefTypeInfo(&base, &reference);
+        type->AddImplType(0, reference);
+        return type;
+    };
 
     InterfacePtr<ITypeLib> stdole;
     REQUIRE(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, stdole.Receive()) == S_OK);
     InterfacePtr<ITypeInfo> dispatch;
     REQUIRE(stdole->GetTypeInfoOfGuid(IID_IDispatch, dispatch.Receive()) == S_OK);
 
-    InterfacePtr<ICreateTypeInfo> thing;
-    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"DThing"), TKIND_DISPATCH,
-                                    thing.Receive()) == S_OK);
-    thing->SetGuid(ThingId);
-    HREFTYPE base = 0;
-    thing->AddRefTypeInfo(dispatch.Get(), &base);
-    thing->AddImplType(0, base);
+    const InterfacePtr thing = newType(L"DThing", TKIND_DISPATCH, ThingId, *dispatch);
     ELEMDESC number{};
     number.tdesc.vt = VT_I4;
     FUNCDESC get{};
@@ -60,21 +64,15 @@ void WriteDispatchOnlyLibrary(const std::string& file) {
     put.lprgelemdescParam = &number;
     put.elemdescFunc.tdesc.vt = VT_VOID;
     LPOLESTR names[] = {const_cast<LPOLESTR>(L"Number")};
-    REQUIRE(thing->AddFuncDesc(0, &get) == S_OK);
-    REQUIRE(thing->AddFuncDesc(1, &put) == S_OK);
-    thing->SetFuncAndParamNames(0, names, 1);
-    thing->SetFuncAndParamNames(1, names, 1);
+    for (const UINT position : {0U, 1U}) {
+        REQUIRE(thing->AddFuncDesc(position, position == 0 ? &get : &put) == S_OK);
+        thing->SetFuncAndParamNames(position, names, 1);
+    }
     InterfacePtr<ITypeInfo> described;
     REQUIRE(thing->QueryInterface(IID_ITypeInfo, described.ReceiveUntyped()) == S_OK);
 
-    InterfacePtr<ICreateTypeInfo> coclass;
-    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Thing"), TKIND_COCLASS,
-                                    coclass.Receive()) == S_OK);
-    coclass->SetGuid(CLSID_Probe);
+    const InterfacePtr coclass = newType(L"Thing", TKIND_COCLASS, CLSID_Probe, *described);
     coclass->SetTypeFlags(TYPEFLAG_FCANCREATE);
-    HREFTYPE implemented = 0;
-    coclass->AddRefTypeInfo(described.Get(), &implemented);
-    coclass->AddImplType(0, implemented);
     coclass->SetImplTypeFlags(0, IMPLTYPEFLAG_FDEFAULT);
     REQUIRE(library->SaveAllChanges() == S_OK);
 }
