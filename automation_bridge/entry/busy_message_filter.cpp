@@ -35,8 +35,8 @@ DWORD CBusyMessageFilter::RetryRejectedCall(HTASK callee, DWORD elapsed, DWORD r
         return CancelCall;
     const ComPtr<IMessageFilter> keepFilter(this);
 
-    // 0 asks for the dialog, so a handler that answers nothing has not decided.
-    // COM would take an answer below -1 for a wait of weeks.
+    // 0 asks for the dialog, so a handler that answers nothing has not decided. COM would take an
+    // answer below -1 for a wait of weeks.
     const std::optional answer = Ask(Sym_ServerBusy, elapsed, std::nullopt, std::nullopt);
     if (answer && *answer != 0)
         return *answer < 0 ? CancelCall : *answer;
