@@ -1,11 +1,14 @@
 #include "md5_digest/methods.h"
 
+#include <io.h>
+
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/disk_files.h"
 #include "md5_digest/md5.h"
 
 namespace {
@@ -35,10 +38,10 @@ bool NamesFile(IHostFileSpec& fileSpec, const char* path) {
            fileSpec.CheckIsFolder() == 0;
 }
 
-// Nothing unless every byte of the file was read.
+// Nothing unless every byte of the file was read, and nothing for a device or a pipe.
 std::optional<std::string> DigestFile(const char* path) {
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file)
+    if (!file || !IsDiskFile(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.get())))))
         return std::nullopt;
 
     Md5State state;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "host/disk_files.h"
+
 std::optional<DWORD> CFileHandle::Read(std::span<char> buffer) {
     DWORD count = 0;
     if (!ReadFile(handle, buffer.data(), buffer.size(), &count, nullptr))
@@ -49,4 +51,14 @@ bool CDiskFile::Open(DWORD access, DWORD share, DWORD disposition) {
     handle = CreateFileA(path.c_str(), access, share, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     return handle != INVALID_HANDLE_VALUE;
+}
+
+bool CDiskFile::OpenDiskFile(DWORD access, DWORD share, DWORD disposition) {
+    if (!IsDevicePath<char>(path) && !Open(access, share, disposition))
+        return false;
+    if (handle != INVALID_HANDLE_VALUE && IsDiskFile(handle))
+        return true;
+    Close();
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
 }

@@ -36,14 +36,18 @@ class CDiskFile : public CFileHandle {
 public:
     explicit CDiskFile(const CXString& name) : path(FullPath(name)) {}
 
-    bool OpenExisting(DWORD access, DWORD share) { return Open(access, share, OPEN_EXISTING); }
+    // These two take a device or a pipe for a missing file.
+    bool OpenExisting(DWORD access, DWORD share) {
+        return OpenDiskFile(access, share, OPEN_EXISTING);
+    }
+    bool OpenAlways() { return OpenDiskFile(GENERIC_WRITE, 0, OPEN_ALWAYS); }
     bool Create() { return Open(GENERIC_WRITE, 0, CREATE_ALWAYS); }
-    bool OpenAlways() { return Open(GENERIC_WRITE, 0, OPEN_ALWAYS); }
 
 private:
     // The name as it is when Windows cannot complete it.
     static CXString FullPath(const CXString& name);
     bool Open(DWORD access, DWORD share, DWORD disposition);
+    bool OpenDiskFile(DWORD access, DWORD share, DWORD disposition);
 
     CXString path;
 };

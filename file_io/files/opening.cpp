@@ -1,6 +1,6 @@
 #include "file_io/files/opening.h"
 
-#include "file_io/files/file_result.h"
+#include "host/disk_files.h"
 
 namespace {
 
@@ -34,21 +34,27 @@ bool IsExistingFile(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-File OpenFileWithFlags(const std::wstring& path, int flags) {
+File OpenFileWithFlags(const std::wstring& path, int flags, FileResult missing) {
+    const bool reading = flags & OpenFlagRead;
+    Require(!reading || !NamesDevice(path), missing);
     const DWORD access =
         (flags & OpenFlagRead ? GENERIC_READ : 0) | (flags & OpenFlagWrite ? GENERIC_WRITE : 0);
     const DWORD disposition = flags & OpenFlagOpenAlways     ? OPEN_ALWAYS
                               : flags & OpenFlagCreateAlways ? CREATE_ALWAYS
                                                              : OPEN_EXISTING;
     if (!IsExistingFile(path)) {
-        Require(flags & OpenFlagWrite, FileResultReadFailed);
+        Require(flags & OpenFlagWrite, missing);
         Require(CreateFolderPath(SplitFolderPath(path)), FileResultFolderFailed);
     }
     File file(path, access, NoSharing, disposition);
     Require(static_cast<bool>(file), FileResultOpenFailed);
+    Require(!reading || IsDiskFile(file.Handle()), missing);
     return file;
 }
 
 File OpenShared(const std::wstring& path, DWORD access, DWORD disposition) {
-    return File(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition);
+    if (NamesDevice(path))
+        return File();
+    File file(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition);
+    return file && IsDiskFile(file.Handle()) ? std::move(file) : File();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "file_io/files/file.h"
+#include "file_io/files/file_result.h"
 
 // Without one of the last two, only a file that exists is opened.
 enum OpenFlags : int {
@@ -16,8 +17,11 @@ enum OpenFlags : int {
 bool IsExistingFile(const std::wstring& path);
 
 // Opens a file for this handle alone. A missing file is created, with its folders, only for
-// writing. Throws FileResultReadFailed (missing), FileResultFolderFailed or FileResultOpenFailed.
-File OpenFileWithFlags(const std::wstring& path, int flags);
+// writing. For reading, a device or a pipe is missing too. Throws `missing`,
+// FileResultFolderFailed or FileResultOpenFailed.
+File OpenFileWithFlags(const std::wstring& path, int flags,
+                       FileResult missing = FileResultReadFailed);
 
-// Opens a file that others may read and write meanwhile, and creates no folder. Empty on failure.
+// Opens a file on a disk that others may read and write meanwhile, and creates no folder. Empty
+// on failure, and for a device or a pipe.
 File OpenShared(const std::wstring& path, DWORD access, DWORD disposition = OPEN_EXISTING);

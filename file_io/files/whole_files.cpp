@@ -5,9 +5,7 @@
 #include "file_io/files/opening.h"
 
 Buffer ReadWholeFile(const char* name) {
-    const std::wstring path = ToWideFileName(name);
-    Require(IsExistingFile(path), FileResultNoSuchFile);
-    const File file = OpenFileWithFlags(path, OpenFlagRead);
+    const File file = OpenFileWithFlags(ToWideFileName(name), OpenFlagRead, FileResultNoSuchFile);
     return ReadAtPointer(file, Require(file.Length(), FileResultReadFailed));
 }
 

@@ -1,6 +1,7 @@
 // The Binary wrapper and files.
 
 #include "tests/automation_bridge/helper_movie.h"
+#include "tests/support/devices.h"
 
 namespace {
 
@@ -79,6 +80,19 @@ TEST_CASE_FIXTURE(FileMovie, "a file that cannot be opened is recorded, and the 
     for (const char* method : {"ReadFromFile", "WriteToFile", "AppendToFile"}) {
         CHECK(bytes.call(method, path("missing\\data")) == 0);
         CHECK(RecordedBy(bytes) == ERROR_PATH_NOT_FOUND);
+    }
+    CHECK(BytesIn(bytes) == "XY");
+}
+
+TEST_CASE_FIXTURE(FileMovie, "a device or a pipe is a missing file, and nothing waits on it") {
+    for (const char* method : {"ReadFromFile", "AppendToFile"}) {
+        const DeviceNames devices;
+        for (const std::string& name : devices.names) {
+            CAPTURE(method);
+            CAPTURE(name);
+            WithinDeadline(method + (" of " + name), [&] { CHECK(bytes.call(method, name) == 0); });
+            CHECK(FailureOf(bytes) == SystemFailure(ERROR_FILE_NOT_FOUND));
+        }
     }
     CHECK(BytesIn(bytes) == "XY");
 }

@@ -26,6 +26,7 @@ private:
     const PATCH_OF(GetFileAttributesW) exists{module, [](auto) { return FILE_ATTRIBUTE_NORMAL; }};
     const PATCH_OF(CreateFileW) open{
         module, [this](auto...) { return position = 0, static_cast<HANDLE>(this); }};
+    const PATCH_OF(GetFileType) type{module, [](auto) { return DWORD{FILE_TYPE_DISK}; }};
     const PATCH_OF(CloseHandle) close{module, [](auto) { return TRUE; }};
     const PATCH_OF(GetFileSizeEx) size{
         module, [this](auto, auto* length) { return length->QuadPart = bytes.size(), TRUE; }};

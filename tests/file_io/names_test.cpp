@@ -1,4 +1,5 @@
 #include "tests/file_io/movie.h"
+#include "tests/support/devices.h"
 
 TEST_CASE_FIXTURE(FileMovie, "a writer creates the file and its folders under every kind of name") {
     const InScratchFolder current(*this);
@@ -72,4 +73,35 @@ TEST_CASE_FIXTURE(FileMovie, "each way of not opening has its code") {
     CHECK(result() == 2);
     CHECK(!exists("missing"));
     CHECK(close(held, "held") == "text");
+}
+
+TEST_CASE_FIXTURE(FileMovie, "a device or a pipe is no file: nothing reads it or waits on it") {
+    const struct {
+        const char* function;
+        std::vector<Value> args;
+        Value answer;
+        Value code;  // void for a function that records none
+    } readers[] = {
+        {"kfReadFile", {}, "", 1},           {"kfReadFile", {Key}, "", 1},
+        {"kfReadFileUTF8", {}, "", 1},       {"kfReadFileUTF16", {}, "", 1},
+        {"kfReadFileBF", {Key}, "", 1},      {"kfReadBinFile", {}, List(), 2},
+        {"kfReadList", {}, List(), 2},       {"kfInsertFile", {"x"}, 2, 2},
+        {"kfGetFile", {"r"}, 0, 2},          {"kfGetFile", {"w"}, 0, 2},
+        {"kfIsEncryptedBF", {}, 0, Value()}, {"kfEncryptBF", {Key}, 0, Value()},
+        {"kfDecryptBF", {Key}, 0, Value()},  {"kfDecryptBF", {Key, "@target"}, 0, Value()},
+    };
+    for (const auto& row : readers) {
+        const DeviceNames devices;
+        for (const std::string& name : devices.names) {
+            CAPTURE(row.function);
+            CAPTURE(name);
+            const Value mark = markResult();
+            std::vector<Value> args = row.args;
+            args.insert(args.begin(), name);
+            WithinDeadline(row.function + (" of " + name),
+                           [&] { CHECK(apply(row.function, args) == row.answer); });
+            CHECK(result() == (row.code.isVoid() ? mark : row.code));
+        }
+    }
+    CHECK(!exists("target"));
 }

@@ -1,5 +1,6 @@
 #include "standin_host/noise.h"
 #include "standin_host/system_md5.h"
+#include "tests/support/devices.h"
 #include "tests/support/import_patch.h"
 #include "tests/support/test_movie.h"
 
@@ -80,6 +81,15 @@ TEST_CASE_FIXTURE(Movie, "a file that cannot be read to its end has no digest") 
                 return ++reads < 3 && ReadFile(args...);
             });
         checkUnusable("file.bin");
+    }
+}
+
+TEST_CASE_FIXTURE(Movie, "a device or a pipe has no digest, and nothing waits on it") {
+    const DeviceNames devices;
+    for (const std::string& name : devices.names) {
+        CAPTURE(name);
+        WithinDeadline("getFileMD5 of " + name, [&] { CHECK(md5.call("getFileMD5", name) == ""); });
+        CHECK(md5.call("getLastError") == -2);
     }
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Names that Windows opens as devices, not as files on a disk. A read of some of them waits until
+// somebody types or writes, so a test reads them only within a deadline.
+
+// A named pipe that nobody ever writes to. One client may open it while it lives.
+class SilentPipe {
+public:
+    SilentPipe();
+    SilentPipe(const SilentPipe&) = delete;
+    SilentPipe& operator=(const SilentPipe&) = delete;
+    ~SilentPipe() { CloseHandle(server); }
+
+    const std::string name;
+    const HANDLE server;
+};
+
+// NUL, CON and the name of a new silent pipe each time the list is made.
+struct DeviceNames {
+    SilentPipe pipe;
+    const std::vector<std::string> names = {"NUL", "CON", pipe.name};
+};
+
+// Ends the test program, saying why, if the statement has not returned within a few seconds: a
+// statement that waits on a device would otherwise hold the test run for good.
+void WithinDeadline(const std::string& what, const std::function<void()>& statement);
