@@ -125,8 +125,12 @@ Pass PlanPass(const File& source, std::int64_t length, Direction direction) {
     if (direction == Encrypting)
         return {direction, true, length, RoundUpToBlock(length)};
     const auto trailer = ReadTrailer(source, length);
-    if (!trailer)
+    // Keyed text is whole cipher blocks; anything else was never enciphered, and deciphering it
+    // would leave noise that nothing turns back.
+    if (!trailer) {
+        Require(length % CipherBlockSize == 0, FileResultReadFailed);
         return {direction, false, length, length};
+    }
     const std::int64_t plainLength = trailer->PlainLengthIn(length);
     return {direction, true, RoundUpToBlock(plainLength), plainLength};
 }

@@ -66,6 +66,21 @@ TEST_CASE_FIXTURE(FileMovie, "without a trailer, kfDecryptBF takes a file for ke
     CHECK(call("kfReadFileBF", "@a.bin", Key) == Fox);
 }
 
+TEST_CASE_FIXTURE(FileMovie, "a file that was never enciphered is not deciphered") {
+    const std::string plain = Noise(100);
+    put("a.bin", plain);
+    CHECK(call("kfEncryptBF", "@a.bin", Key) == 1);
+    CHECK(call("kfDecryptBF", "@a.bin", Key) == 1);
+    CHECK(call("kfDecryptBF", "@a.bin", Key) == 0);
+    CHECK(call("kfDecryptBF", "@a.bin", Key, "@target.bin") == 0);
+    CHECK(contents("a.bin") == plain);
+    CHECK(!exists("target.bin"));
+
+    put("target.bin", "old");
+    CHECK(call("kfDecryptBF", "@a.bin", Key, "@target.bin") == 0);
+    CHECK(contents("target.bin") == "old");
+}
+
 TEST_CASE_FIXTURE(FileMovie, "a second layer comes off alone, and a wrong key is not noticed") {
     put("a.bin", Fixture("text.cbc"));
     CHECK(call("kfEncryptBF", "@a.bin", "outer") == 1);
