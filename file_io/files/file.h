@@ -22,6 +22,8 @@ public:
     File() = default;
     // Empty when Windows refuses.
     File(const std::wstring& path, DWORD access, DWORD sharing, DWORD disposition);
+    // Takes over an open handle, or none.
+    explicit File(HANDLE adopted) : handle(adopted != INVALID_HANDLE_VALUE ? adopted : nullptr) {}
     File(File&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
     ~File();
 

@@ -34,6 +34,11 @@ bool IsExistingFile(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+void CreateFoldersOf(const std::wstring& path) {
+    if (!IsExistingFile(path))
+        Require(CreateFolderPath(SplitFolderPath(path)), FileResultFolderFailed);
+}
+
 File OpenFileWithFlags(const std::wstring& path, int flags, FileResult missing) {
     const bool reading = flags & OpenFlagRead;
     Require(!reading || !NamesDevice(path), missing);

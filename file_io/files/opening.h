@@ -16,6 +16,10 @@ enum OpenFlags : int {
 // A file, not a folder.
 bool IsExistingFile(const std::wstring& path);
 
+// Creates the missing folders of a file that is to be written, unless the file exists. Throws
+// FileResultFolderFailed.
+void CreateFoldersOf(const std::wstring& path);
+
 // Opens a file for this handle alone. A missing file is created, with its folders, only for
 // writing. For reading, a device or a pipe is missing too. Throws `missing`,
 // FileResultFolderFailed or FileResultOpenFailed.

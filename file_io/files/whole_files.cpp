@@ -3,18 +3,43 @@
 #include "file_io/files/file_result.h"
 #include "file_io/files/names.h"
 #include "file_io/files/opening.h"
+#include "host/file_replacement.h"
 
 Buffer ReadWholeFile(const char* name) {
     const File file = OpenFileWithFlags(ToWideFileName(name), OpenFlagRead, FileResultNoSuchFile);
     return ReadAtPointer(file, Require(file.Length(), FileResultReadFailed));
 }
 
-void OverwriteFile(const char* name, std::initializer_list<std::string_view> pieces) {
-    const File file = OpenFileWithFlags(ToWideFileName(name), OpenFlagWrite | OpenFlagCreateAlways);
-    for (const std::string_view piece : pieces) {
-        if (!piece.empty())
-            WriteAtPointer(file, piece, WriteOverwrite);
+void ReplaceWholeFile(const std::wstring& path, const std::function<File()>& openInPlace,
+                      const std::function<void(const File&)>& write) {
+    if (FileReplacement replacement(path); replacement) {
+        {
+            const File file(replacement.DetachHandle());
+            write(file);
+            Require(file.Commit(), FileResultWriteFailed);
+        }
+        const Placement placement = replacement.Place();
+        if (placement == Placement::Placed)
+            return;
+        Require(placement == Placement::Refused, FileResultWriteFailed);
     }
+    write(openInPlace());
+}
+
+void OverwriteFile(const char* name, std::initializer_list<std::string_view> pieces) {
+    OverwriteFile(name, [pieces](const File& file) {
+        for (const std::string_view piece : pieces) {
+            if (!piece.empty())
+                WriteAtPointer(file, piece, WriteOverwrite);
+        }
+    });
+}
+
+void OverwriteFile(const char* name, const std::function<void(const File&)>& write) {
+    const std::wstring path = ToWideFileName(name);
+    CreateFoldersOf(path);
+    ReplaceWholeFile(
+        path, [&] { return OpenFileWithFlags(path, OpenFlagWrite | OpenFlagCreateAlways); }, write);
 }
 
 void WriteWholeFile(const char* name, std::string_view bytes, WriteMode mode) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "file_io/files/buffer.h"
@@ -10,8 +12,17 @@
 
 Buffer ReadWholeFile(const char* name);
 
-// Replaces the file by the pieces, one after the other.
+// Writes a file anew: `write` fills a new file from its start, and the new file takes the old
+// one's place only once it is whole and on the disk, so that a failure leaves the old one as it
+// was. Where Windows will not replace the file, `openInPlace` opens it, emptied, for `write`.
+// Throws FileResultWriteFailed, and what the two throw.
+void ReplaceWholeFile(const std::wstring& path, const std::function<File()>& openInPlace,
+                      const std::function<void(const File&)>& write);
+
+// Replaces the file, as ReplaceWholeFile does, by the pieces one after the other, or by what
+// `write` writes. A missing file is created with its folders.
 void OverwriteFile(const char* name, std::initializer_list<std::string_view> pieces);
+void OverwriteFile(const char* name, const std::function<void(const File&)>& write);
 
 // An insert goes to the start of the file. A missing file is created in every mode.
 void WriteWholeFile(const char* name, std::string_view bytes, WriteMode mode);

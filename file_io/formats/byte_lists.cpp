@@ -57,7 +57,15 @@ void WriteInPieces(const File& file, const HostValue& list) {
     }
 }
 
+// Opening fails as allocating did.
 FileResult WriteFileInPieces(const char* name, const HostValue& list, WriteMode mode) {
+    if (mode == WriteOverwrite) {
+        const FileResult result = Attempt(
+            [&] { OverwriteFile(name, [&](const File& file) { WriteInPieces(file, list); }); });
+        return result == FileResultSuccess || result == FileResultWriteFailed
+                   ? result
+                   : FileResultOutOfMemory;
+    }
     std::optional<File> file;
     const auto open = [&] {
         file.emplace(OpenFileWithFlags(ToWideFileName(name),
@@ -66,7 +74,7 @@ FileResult WriteFileInPieces(const char* name, const HostValue& list, WriteMode 
     if (mode == WriteInsert || !Succeeds(open))
         return FileResultOutOfMemory;
 
-    const auto start = mode == WriteAppend ? file->Length() : 0;
+    const auto start = file->Length();
     if (!start || !file->EndAt(*start))
         return FileResultWriteFailed;
     const FileResult result = Attempt([&] { WriteInPieces(*file, list); });

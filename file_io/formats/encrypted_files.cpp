@@ -141,6 +141,50 @@ void TakeRoom(const File& file, std::int64_t length) {
     WriteAtPointer(file, zeros, WriteAppend);
 }
 
+// The pass, and the trailer after it when encrypting.
+void WriteTransformed(Pump& pump, const Pass& pass, const File& target, std::int64_t length) {
+    pump.Run(pass, target);
+    if (pass.direction == Encrypting) {
+        const EncryptedFileTrailer trailer{.plainLength = static_cast<std::uint64_t>(length)};
+        WriteAtPointer(target, BytesOf(trailer), WriteOverwrite);
+    }
+}
+
+// Whatever its name, a target may be the source itself.
+bool IsSourceItself(const File& source, const std::wstring& targetPath) {
+    const File target = OpenShared(targetPath, FILE_READ_ATTRIBUTES);
+    return target && Require(source.IsSameFileAs(target), FileResultOpenFailed);
+}
+
+// A target that exists is emptied only once it is known to be another file.
+File OpenOtherTarget(const std::wstring& path) {
+    File target = OpenShared(path, GENERIC_WRITE, OPEN_ALWAYS);
+    Require(static_cast<bool>(target), FileResultOpenFailed);
+    Require(target.EndAt(0), FileResultWriteFailed);
+    return target;
+}
+
+void TransformInPlace(const std::wstring& path, Pump& pump, Pass pass, std::int64_t length) {
+    const File target = OpenShared(path, GENERIC_WRITE);
+    Require(static_cast<bool>(target), FileResultOpenFailed);
+    pass.undoable = true;
+    if (pass.direction == Encrypting)
+        TakeRoom(target, length);
+
+    // Cutting off padding and trailer cannot be undone, so it waits until the rest is on the disk.
+    const bool cuts = pass.writeLength < length;
+    const FileResult result = Attempt([&] {
+        WriteTransformed(pump, pass, target, length);
+        Require(target.Commit() && (!cuts || target.EndAtPointer()), FileResultWriteFailed);
+    });
+    if (result != FileResultSuccess) {
+        pump.Undo(pass, target);
+        target.EndAt(length);
+    }
+    Require(result == FileResultSuccess, result);
+    Require(!cuts || target.Commit(), FileResultWriteFailed);
+}
+
 }  // namespace
 
 void TransformFileBF(const char* sourceName, std::string_view key, const char* targetName,
@@ -148,37 +192,15 @@ void TransformFileBF(const char* sourceName, std::string_view key, const char* t
     const std::wstring sourcePath = ToWideFileName(sourceName);
     const File source = OpenShared(sourcePath, GENERIC_READ);
     const std::int64_t length = Require(source.Length(), FileResultOpenFailed);
-    Pass pass = PlanPass(source, length, direction);
+    const Pass pass = PlanPass(source, length, direction);
     Pump pump(source, key);
 
-    // The target is not emptied before it is known to be another file.
-    const File target = targetName
-                            ? OpenShared(ToWideFileName(targetName), GENERIC_WRITE, OPEN_ALWAYS)
-                            : OpenShared(sourcePath, GENERIC_WRITE);
-    Require(static_cast<bool>(target), FileResultOpenFailed);
-    const bool inPlace = !targetName || Require(source.IsSameFileAs(target), FileResultOpenFailed);
-    pass.undoable = inPlace;
-    if (!inPlace)
-        Require(target.EndAt(0), FileResultWriteFailed);
-    else if (direction == Encrypting)
-        TakeRoom(target, length);
-
-    // Cutting off padding and trailer cannot be undone, so it waits until the rest is on the disk.
-    const bool cuts = inPlace && pass.writeLength < length;
-    const FileResult result = Attempt([&] {
-        pump.Run(pass, target);
-        if (direction == Encrypting) {
-            const EncryptedFileTrailer trailer{.plainLength = static_cast<std::uint64_t>(length)};
-            WriteAtPointer(target, BytesOf(trailer), WriteOverwrite);
-        }
-        Require(target.Commit() && (!cuts || target.EndAtPointer()), FileResultWriteFailed);
-    });
-    if (result != FileResultSuccess && pass.undoable) {
-        pump.Undo(pass, target);
-        target.EndAt(length);
-    }
-    Require(result == FileResultSuccess, result);
-    Require(!cuts || target.Commit(), FileResultWriteFailed);
+    const std::wstring targetPath = targetName ? ToWideFileName(targetName) : sourcePath;
+    if (!targetName || IsSourceItself(source, targetPath))
+        return TransformInPlace(sourcePath, pump, pass, length);
+    ReplaceWholeFile(
+        targetPath, [&] { return OpenOtherTarget(targetPath); },
+        [&](const File& target) { WriteTransformed(pump, pass, target, length); });
 }
 
 void WriteTextFileBF(const char* name, std::string_view text, std::string_view key) {

@@ -5,8 +5,9 @@
 
 namespace {
 
-// What a failure may do to the file.
-enum Promise { LeavesFile, MayChangeFile };
+// What a failure may do to the file. Decrypting in place cuts the file before its last flush, as a
+// cut cannot be undone: when that flush fails, the file holds what it should, not yet on the disk.
+enum Promise { LeavesFile, MayChangeFile, LeavesFileUnlessLastFlushFails };
 
 struct Case {
     const char* function;
@@ -24,7 +25,11 @@ struct Observed {
     Value recorded;
     std::string file;
     std::string target;
+    // Files in the folder beside those of the test.
+    std::vector<std::string> strays;
 };
+
+const std::string TargetBefore = "the old target";
 
 struct SweepMovie : FileMovie {
     using FileMovie::FileMovie;
@@ -39,6 +44,7 @@ struct SweepMovie : FileMovie {
             const Observed sound = run(row, [](const auto& statement) { statement(); });
             REQUIRE(sound.code == S_OK);
             REQUIRE(!hasFailed(row, sound));
+            CHECK(sound.strays.empty());
 
             bool disturbed = true;
             for (int n = 1; disturbed; ++n) {
@@ -52,8 +58,10 @@ struct SweepMovie : FileMovie {
                 }
                 ++failures;
                 CHECK(disturbed);
-                if (row.promise == LeavesFile)
-                    CHECK((seen.file == row.before));
+                CHECK(seen.strays.empty());
+                if (row.promise == LeavesFile ||
+                    (row.promise == LeavesFileUnlessLastFlushFails && !flushesFail))
+                    CHECK((seen.file == row.before && seen.target == TargetBefore));
             }
         }
         CHECK(failures > 0);
@@ -74,19 +82,19 @@ struct SweepMovie : FileMovie {
             {"kfReadBinFile", {}, "bytes", {}},
             {"kfReadList", {Key}, Fixture("v4-keyed.list"), {}},
             {"kfReadList", {}, Fixture("v2.list"), {}},
-            {"kfWriteFile", {"text", Key}, "old", codes, MayChangeFile},
-            {"kfWriteFileUTF8", {"text"}, "old", codes, MayChangeFile},
-            {"kfWriteFileUTF16", {"text"}, "old", codes, MayChangeFile},
-            {"kfWriteFileBF", {"text", Key}, "old", codes, MayChangeFile},
-            {"kfWriteBinFile", {List(1, 2)}, "old", codes, MayChangeFile},
-            {"kfWriteList", {FixtureList(), Key}, "old", {4}, MayChangeFile},
+            {"kfWriteFile", {"text", Key}, "old", codes},
+            {"kfWriteFileUTF8", {"text"}, "old", codes},
+            {"kfWriteFileUTF16", {"text"}, "old", codes},
+            {"kfWriteFileBF", {"text", Key}, "old", codes},
+            {"kfWriteBinFile", {List(1, 2)}, "old", codes},
+            {"kfWriteList", {FixtureList(), Key}, "old", {4}},
             {"kfAppendFile", {"text"}, "old", codes},
             {"kfInsertFile", {"text"}, "the old text", codes},
             {"kfAppendBinFile", {List(1, 2)}, "old", codes},
             {"kfInsertBinFile", {List(1, 2)}, "old", codes},
             {"kfEncryptBF", {Key}, large, {0}},
-            {"kfDecryptBF", {Key}, encrypted, {0}},
-            {"kfDecryptBF", {Key}, large, {0}},
+            {"kfDecryptBF", {Key}, encrypted, {0}, LeavesFileUnlessLastFlushFails},
+            {"kfDecryptBF", {Key}, large.substr(0, 140'000), {0}},
             {"kfEncryptBF", {Key, "@target"}, "text", {0}},
             {"kfDecryptBF", {Key, "@target"}, Fixture("text.cbc"), {0}},
             {"kfReadText", {-1}, "text", {}},
@@ -110,7 +118,7 @@ struct SweepMovie : FileMovie {
         const bool takesNumber =
             library.FindMethod(row.function)->selector > library.FindMethod("kfGetFile")->selector;
         put("file", row.before);
-        put("target", "");
+        put("target", TargetBefore);
         std::vector<Value> args = row.args;
         args.insert(args.begin(), takesNumber ? call("kfGetFile", "@file", "w") : "@file");
         call("kfWriteByte", 0, 0);  // leaves a code that is not success
@@ -122,8 +130,15 @@ struct SweepMovie : FileMovie {
             call("kfCloseFile", args[0]);
         seen.file = contents("file");
         seen.target = contents("target");
+        for (const auto& entry : std::filesystem::directory_iterator(path())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "file" && name != "target" && name != "large")
+                seen.strays.push_back(name);
+        }
         return seen;
     }
+
+    bool flushesFail = false;
 
     static bool hasFailed(const Case& row, const Observed& seen) {
         return seen.code != S_OK || (row.failures.empty() && seen.recorded != 0) ||
@@ -137,6 +152,20 @@ struct SweepMovie : FileMovie {
     sweep([&](int n, const auto& statement) {                                           \
         const auto patch = PATCH_IMPORT(library.Module(), function, [&](auto... args) { \
             return --n != 0 && function(args...);                                       \
+        });                                                                             \
+        statement();                                                                    \
+        return n <= 0;                                                                  \
+    })
+
+// The same, with Windows saying why.
+#define SWEEP_FAILURES_WITH(function, error)                                            \
+    sweep([&](int n, const auto& statement) {                                           \
+        const auto patch = PATCH_IMPORT(library.Module(), function, [&](auto... args) { \
+            if (--n == 0) {                                                             \
+                SetLastError(error);                                                    \
+                return FALSE;                                                           \
+            }                                                                           \
+            return function(args...);                                                   \
         });                                                                             \
         statement();                                                                    \
         return n <= 0;                                                                  \
@@ -170,6 +199,12 @@ TEST_CASE_FIXTURE(SweepMovie, "no write that stops half-way passes for success")
         statement();
         return n <= 0;
     });
+}
+
+TEST_CASE_FIXTURE(SweepMovie, "no flush or replace that fails passes for success") {
+    SWEEP_FAILURES_WITH(ReplaceFileW, ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    flushesFail = true;
+    SWEEP_FAILURES_WITH(FlushFileBuffers, ERROR_WRITE_FAULT);
 }
 
 TEST_CASE_FIXTURE(FileMovie, "on a full disk, inserting and encrypting change no byte") {

@@ -1,0 +1,95 @@
+#include "host/file_replacement.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <utility>
+
+#include "host/disk_files.h"
+
+namespace {
+
+constexpr int NameAttempts = 16;
+constexpr DWORD ReplaceFlags = REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
+constexpr DWORD MoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+
+// What Windows says when it will not rename or remove this target, or not on this volume, while
+// the target itself could still be written.
+constexpr std::array RefusalErrors = {
+    DWORD{ERROR_ACCESS_DENIED},
+    DWORD{ERROR_SHARING_VIOLATION},
+    DWORD{ERROR_LOCK_VIOLATION},
+    DWORD{ERROR_USER_MAPPED_FILE},
+    DWORD{ERROR_UNABLE_TO_REMOVE_REPLACED},
+    DWORD{ERROR_NOT_SUPPORTED},
+    DWORD{ERROR_INVALID_FUNCTION},
+    DWORD{ERROR_CALL_NOT_IMPLEMENTED},
+    DWORD{ERROR_INVALID_PARAMETER},
+};
+
+// Eight hexadecimal digits that no other save of this process or of another one has used lately.
+std::wstring UniqueTag() {
+    static DWORD saves = 0;
+    const DWORD tag = GetCurrentProcessId() * 0x9E3779B1u ^ GetTickCount() ^ ++saves * 0x85EBCA77u;
+    wchar_t digits[9];
+    std::swprintf(digits, std::size(digits), L"%08lx", tag);
+    return digits;
+}
+
+bool Exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+}  // namespace
+
+FileReplacement::FileReplacement(const std::wstring& name) : target(FullPathOf(name)) {
+    if (target.empty() || IsDevicePath<wchar_t>(target))
+        return;
+    for (int attempt = 0; attempt < NameAttempts && handle == INVALID_HANDLE_VALUE; ++attempt) {
+        const std::wstring tag = UniqueTag();
+        replacement = target + L".~save-" + tag + L".tmp";
+        backup = target + L".~old-" + tag + L".tmp";
+        handle = CreateFileW(replacement.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+            break;
+    }
+    if (handle == INVALID_HANDLE_VALUE)
+        replacement.clear();
+}
+
+FileReplacement::~FileReplacement() {
+    if (handle != INVALID_HANDLE_VALUE)
+        CloseHandle(handle);
+    if (!placed && !replacement.empty())
+        DeleteFileW(replacement.c_str());
+}
+
+HANDLE FileReplacement::DetachHandle() {
+    return std::exchange(handle, INVALID_HANDLE_VALUE);
+}
+
+Placement FileReplacement::Place() {
+    if (ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), ReplaceFlags, nullptr,
+                     nullptr)) {
+        placed = true;
+        DeleteFileW(backup.c_str());
+        return Placement::Placed;
+    }
+    DWORD error = GetLastError();
+    // Windows may have moved the target aside before it failed. It goes back, or stays there.
+    if (!Exists(target) && Exists(backup) && !MoveFileExW(backup.c_str(), target.c_str(), 0)) {
+        SetLastError(error);
+        return Placement::Failed;
+    }
+    // There was no target, or Windows could not tell: a plain move makes or replaces it.
+    if (error == ERROR_FILE_NOT_FOUND) {
+        if (MoveFileExW(replacement.c_str(), target.c_str(), MoveFlags)) {
+            placed = true;
+            return Placement::Placed;
+        }
+        error = GetLastError();
+    }
+    SetLastError(error);
+    return std::ranges::count(RefusalErrors, error) > 0 ? Placement::Refused : Placement::Failed;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Replacing a whole file so that no failure loses it. The new content goes into a new file beside
+// the target, on the same volume, and takes the target's place in one step once it is on the disk.
+
+enum class Placement {
+    Placed,  // the target holds the new content
+    Failed,  // the target is as it was, and GetLastError says why
+    // Windows replaces no file here: the target is a device, in use, or in a folder closed to new
+    // files. The target is as it was, and may still be written in place.
+    Refused,
+};
+
+// Owns a new file beside a target, and deletes it unless it takes the target's place; owns its
+// handle too, until a writer takes that over. A file left by a process that died keeps a name that
+// begins with the target's and ends in ".tmp", so it is never taken for the target.
+class FileReplacement {
+public:
+    explicit FileReplacement(const std::wstring& target);
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    ~FileReplacement();
+
+    // Whether there is a new file, empty and open for writing alone.
+    explicit operator bool() const { return handle != INVALID_HANDLE_VALUE; }
+    // The writer closes the handle once it has written the file and flushed it.
+    HANDLE DetachHandle();
+
+    // Puts the written, flushed and closed new file in the target's place. An existing target
+    // keeps its attributes and its security.
+    Placement Place();
+
+private:
+    std::wstring target;
+    std::wstring replacement;
+    std::wstring backup;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    bool placed = false;
+};
