@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -43,6 +44,16 @@ std::string ScratchFolder::contents(const std::string& name) const {
 
 bool ScratchFolder::exists(const std::string& name) const {
     return fs::exists(Locate(name));
+}
+
+std::vector<std::string> ScratchFolder::names() const {
+    std::vector<std::string> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        const std::u8string name = entry.path().filename().u8string();
+        found.emplace_back(name.begin(), name.end());
+    }
+    std::ranges::sort(found);
+    return found;
 }
 
 fs::path ScratchFolder::Locate(const std::string& name) const {

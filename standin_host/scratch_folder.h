@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace standin {
 
@@ -20,6 +21,8 @@ public:
     // Throws when there is no such file.
     std::string contents(const std::string& name) const;
     bool exists(const std::string& name) const;
+    // Of all the files in the folder, in order.
+    std::vector<std::string> names() const;
 
 private:
     std::filesystem::path Locate(const std::string& name) const;

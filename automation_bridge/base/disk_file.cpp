@@ -35,6 +35,10 @@ bool CFileHandle::Truncate() {
     return SetEndOfFile(handle);
 }
 
+bool CFileHandle::Flush() {
+    return FlushFileBuffers(handle);
+}
+
 void CFileHandle::Close() {
     if (handle != INVALID_HANDLE_VALUE)
         CloseHandle(std::exchange(handle, INVALID_HANDLE_VALUE));
@@ -44,6 +48,13 @@ CXString CDiskFile::FullPath(const CXString& name) {
     CXString full(GetFullPathNameA(name.c_str(), 0, nullptr, nullptr), '\0');
     const DWORD length = GetFullPathNameA(name.c_str(), full.size(), full.data(), nullptr);
     return length > 0 && length < full.size() ? full.substr(0, length) : name;
+}
+
+std::wstring CDiskFile::WidePath() const {
+    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    std::wstring wide(MultiByteToWideChar(codePage, 0, path.c_str(), -1, nullptr, 0), L'\0');
+    const int length = MultiByteToWideChar(codePage, 0, path.c_str(), -1, wide.data(), wide.size());
+    return length > 0 ? wide.substr(0, length - 1) : L"";
 }
 
 bool CDiskFile::Open(DWORD access, DWORD share, DWORD disposition) {

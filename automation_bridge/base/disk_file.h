@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "automation_bridge/base/xstring.h"
@@ -13,6 +14,8 @@
 class CFileHandle {
 public:
     CFileHandle() = default;
+    // Takes over an open handle.
+    explicit CFileHandle(HANDLE adopted) : handle(adopted) {}
     CFileHandle(const CFileHandle&) = delete;
     CFileHandle& operator=(const CFileHandle&) = delete;
     ~CFileHandle() { Close(); }
@@ -24,6 +27,8 @@ public:
     bool Seek(LONG distance, DWORD method);
     // Ends the file at the pointer.
     bool Truncate();
+    // Waits until what was written is on the disk.
+    bool Flush();
 
 protected:
     void Close();
@@ -42,6 +47,9 @@ public:
     }
     bool OpenAlways() { return OpenDiskFile(GENERIC_WRITE, 0, OPEN_ALWAYS); }
     bool Create() { return Open(GENERIC_WRITE, 0, CREATE_ALWAYS); }
+
+    // The full path, as the wide functions of Windows take it.
+    std::wstring WidePath() const;
 
 private:
     // The name as it is when Windows cannot complete it.

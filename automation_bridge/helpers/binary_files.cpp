@@ -5,6 +5,7 @@
 
 #include "automation_bridge/base/disk_file.h"
 #include "automation_bridge/helpers/binary_wrapper.h"
+#include "host/file_replacement.h"
 
 namespace {
 
@@ -70,6 +71,19 @@ void CBinaryWrapper::WriteToFile(CRequest& request) {
     CDiskFile file(request.args[0].ExpectText());
     request.result.SetInteger(0);
 
+    // The old file stays whole until the new one beside it is on the disk and takes its place.
+    if (FileReplacement replacement(file.WidePath()); replacement) {
+        {
+            CFileHandle written(replacement.DetachHandle());
+            WriteAll(written, buffer.View(), request.result);
+            Require(written.Flush());
+        }
+        const Placement placement = replacement.Place();
+        if (placement == Placement::Placed)
+            return;
+        Require(placement == Placement::Refused);
+        request.result.SetInteger(0);
+    }
     Require(file.Create());
     WriteAll(file, buffer.View(), request.result);
 }

@@ -68,6 +68,45 @@ TEST_CASE_FIXTURE(FileMovie, "WriteToFile replaces the file") {
     CHECK(FailureOf(bytes) == NoFailure);
 }
 
+TEST_CASE_FIXTURE(FileMovie, "WriteToFile puts a new file in place only once it is on the disk") {
+    const std::vector<std::string> alone = {"data"};
+    SUBCASE("a failed write") {
+        const auto patch = PATCH_IMPORT(library.Module(), WriteFile, Failing(FALSE, ERROR_CRC));
+        CHECK(run("WriteToFile") == 0);
+        CHECK(RecordedBy(bytes) == ERROR_CRC);
+    }
+    SUBCASE("a failed flush") {
+        const auto patch =
+            PATCH_IMPORT(library.Module(), FlushFileBuffers, Failing(FALSE, ERROR_WRITE_FAULT));
+        run("WriteToFile");
+        CHECK(RecordedBy(bytes) == ERROR_WRITE_FAULT);
+    }
+    SUBCASE("a failed replace") {
+        const auto patch = PATCH_IMPORT(library.Module(), ReplaceFileW,
+                                        Failing(FALSE, ERROR_UNABLE_TO_MOVE_REPLACEMENT));
+        run("WriteToFile");
+        CHECK(RecordedBy(bytes) == ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    }
+    SUBCASE("a new file that cannot be put in place") {
+        const auto patch =
+            PATCH_IMPORT(library.Module(), MoveFileExW, Failing(FALSE, ERROR_WRITE_FAULT));
+        CHECK(bytes.call("WriteToFile", path("new")) == 2);
+        CHECK(RecordedBy(bytes) == ERROR_WRITE_FAULT);
+    }
+    CHECK(contents("data") == "0123456789");
+    CHECK(names() == alone);
+}
+
+TEST_CASE_FIXTURE(FileMovie,
+                  "where Windows will not replace the file, WriteToFile writes in place") {
+    const auto inUse =
+        PATCH_IMPORT(library.Module(), ReplaceFileW, Failing(FALSE, ERROR_SHARING_VIOLATION));
+    CHECK(run("WriteToFile") == 2);
+    CHECK(FailureOf(bytes) == NoFailure);
+    CHECK(contents("data") == "XY");
+    CHECK(names() == std::vector<std::string>{"data"});
+}
+
 TEST_CASE_FIXTURE(FileMovie, "an offset before the start of the file writes nothing") {
     CHECK(run("AppendToFile", {-11, 1}) == 0);
     CHECK(FailureOf(bytes) == SystemFailure(ERROR_NEGATIVE_SEEK));
@@ -128,6 +167,7 @@ TEST_CASE_FIXTURE(FileMovie, "a failing disk is recorded, and the file is closed
                                         });
         CHECK(run("WriteToFile") == 1);
         CHECK(RecordedBy(bytes) == ERROR_DISK_FULL);
+        CHECK(contents("data") == "0123456789");
     }
     CHECK(DeleteFileA(path("data").c_str()));
 }

@@ -130,8 +130,7 @@ struct SweepMovie : FileMovie {
             call("kfCloseFile", args[0]);
         seen.file = contents("file");
         seen.target = contents("target");
-        for (const auto& entry : std::filesystem::directory_iterator(path())) {
-            const std::string name = entry.path().filename().string();
+        for (const std::string& name : names()) {
             if (name != "file" && name != "target" && name != "large")
                 seen.strays.push_back(name);
         }

@@ -27,15 +27,6 @@ struct ReplacingMovie : FileMovie {
         args.insert(args.begin(), "@" + name);
         return apply(writer.function, args);
     }
-
-    // The files in the movie's folder.
-    std::vector<std::string> files() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path()))
-            names.push_back(entry.path().filename().string());
-        std::ranges::sort(names);
-        return names;
-    }
 };
 
 }  // namespace
@@ -48,11 +39,11 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a new file that cannot be put in place is not
     for (const Writer& writer : Writers) {
         CAPTURE(writer.function);
         CHECK(write(writer, "new") == writer.failure);
-        CHECK(files().empty());
+        CHECK(names().empty());
     }
     put("plain.txt", "text");
     CHECK(call("kfEncryptBF", "@plain.txt", Key, "@new") == 0);
-    CHECK(files() == std::vector<std::string>{"plain.txt"});
+    CHECK(names() == std::vector<std::string>{"plain.txt"});
 }
 
 TEST_CASE_FIXTURE(ReplacingMovie, "where Windows will not replace a file, it is written in place") {
@@ -68,7 +59,7 @@ TEST_CASE_FIXTURE(ReplacingMovie, "where Windows will not replace a file, it is 
             CHECK(write(writer, "refused") == 0);
         }
         CHECK(contents("refused") == contents("sound"));
-        CHECK(files() == std::vector<std::string>{"refused", "sound"});
+        CHECK(names() == std::vector<std::string>{"refused", "sound"});
         std::filesystem::remove(path("refused"));
         std::filesystem::remove(path("sound"));
     }
@@ -83,7 +74,7 @@ TEST_CASE_FIXTURE(ReplacingMovie, "the new file lies beside the old one, named f
     });
     CHECK(call("kfWriteFile", "@notes.txt", "new") == 0);
     CHECK(contents("notes.txt") == "new");
-    CHECK(files() == std::vector<std::string>{"notes.txt"});
+    CHECK(names() == std::vector<std::string>{"notes.txt"});
 
     REQUIRE(created.size() == 1);
     const std::filesystem::path made(created.front());
