@@ -1,5 +1,8 @@
 // The writers that replace a whole file put a new one in its place only once it is on the disk.
 
+#include <cstdlib>
+#include <fstream>
+
 #include "tests/file_io/movie.h"
 #include "tests/support/import_patch.h"
 
@@ -21,13 +24,36 @@ const Writer Writers[] = {
 };
 
 struct ReplacingMovie : FileMovie {
-    // Writes `name` as the writer does, for the source `plain.txt` where it encrypts into a target.
+    // Writes the file of that name in the movie's folder, or of that full path.
     Value write(const Writer& writer, const std::string& name) {
         std::vector<Value> args = writer.args;
-        args.insert(args.begin(), "@" + name);
+        args.insert(args.begin(), name.find('\\') == name.npos ? "@" + name : name);
         return apply(writer.function, args);
     }
 };
+
+// The names of the files in a folder, and the files whose names they are.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::ranges::sort(names);
+    return names;
+}
+
+// Leaves no byte free on the volume of the folder.
+void FillVolume(const std::string& folder) {
+    const HANDLE filler = CreateFileA((folder + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, 0, nullptr);
+    REQUIRE(filler != INVALID_HANDLE_VALUE);
+    const std::string block(4096, 'f');
+    DWORD written = 0;
+    for (std::size_t size = block.size(); size > 0; size /= 2) {
+        while (WriteFile(filler, block.data(), size, &written, nullptr) && written == size) {
+        }
+    }
+    CloseHandle(filler);
+}
 
 }  // namespace
 
@@ -85,4 +111,32 @@ TEST_CASE_FIXTURE(ReplacingMovie, "the new file lies beside the old one, named f
     // Left behind by a host that died, it is never read for the file.
     put(made.filename().string(), "unsaved");
     CHECK(call("kfReadFile", "@notes.txt") == "new");
+}
+
+TEST_CASE_FIXTURE(ReplacingMovie, "on a full volume, a save that does not fit leaves the old one") {
+    // scripts/test mounts a small volume when it runs as root.
+    const char* volume = std::getenv("FULL_VOLUME_FOLDER");
+    if (!volume) {
+        MESSAGE("skipped: no small volume was mounted, as the tests do not run as root");
+        return;
+    }
+    std::string folder = "Z:" + std::string(volume);
+    std::ranges::replace(folder, '/', '\\');
+    const std::string save = folder + "\\save";
+    put("plain.txt", "text");
+    std::filesystem::remove(folder + "\\filler");
+    { std::ofstream(save, std::ios::binary) << "the old save"; }
+    FillVolume(folder);
+
+    for (const Writer& writer : Writers) {
+        CAPTURE(writer.function);
+        CHECK(write(writer, save) == writer.failure);
+        CHECK(contents(save) == "the old save");
+        CHECK(FilesIn(folder) == std::vector<std::string>{"filler", "save"});
+    }
+    CHECK(call("kfEncryptBF", "@plain.txt", Key, save) == 0);
+    CHECK(contents(save) == "the old save");
+    CHECK(FilesIn(folder) == std::vector<std::string>{"filler", "save"});
+    std::filesystem::remove(folder + "\\filler");
+    std::filesystem::remove(save);
 }
