@@ -129,6 +129,8 @@ constexpr ItemKind ItemKinds[] = {
 
 void BenchListFiles(Bench& bench) {
     constexpr std::size_t Count = 100'000;
+    constexpr std::size_t SmallCount = 1'000;
+    constexpr double SmallSaveBound = 40;
     IHostUtilities& host = bench.ServiceFor<IHostUtilities>();
     IHostLists& lists = bench.ServiceFor<IHostLists>();
     const auto makeList = [&](std::size_t count) {
@@ -141,15 +143,17 @@ void BenchListFiles(Bench& bench) {
         }
         return list;
     };
-    const auto walk = [&, list = makeList(Count)] {
-        for (std::size_t i = 0; i < Count; ++i) {
-            HostValue item;
-            HostValueType kind;
-            lists.ListGetAt(&list.Raw(), i + 1, &item);
-            host.KindOf(&item, &kind);
-            ItemKinds[i % std::size(ItemKinds)].read(host, &item);
-            host.ReleaseValue(&item);
-        }
+    const auto walking = [&](std::size_t count) -> Bench::Work {
+        return [&, count, list = makeList(count)] {
+            for (std::size_t i = 0; i < count; ++i) {
+                HostValue item;
+                HostValueType kind;
+                lists.ListGetAt(&list.Raw(), i + 1, &item);
+                host.KindOf(&item, &kind);
+                ItemKinds[i % std::size(ItemKinds)].read(host, &item);
+                host.ReleaseValue(&item);
+            }
+        };
     };
     const auto nameFor = [](std::size_t count) { return "@" + std::to_string(count) + ".list"; };
     const auto writing = [&](std::size_t count) -> Bench::Work {
@@ -164,7 +168,12 @@ void BenchListFiles(Bench& bench) {
         };
     };
 
-    bench.TimeAtMost(3, "kfWriteList, 100,000 items", writing(Count), "the host's calls", walk);
+    bench.TimeAtMost(3, "kfWriteList, 100,000 items", writing(Count), "the host's calls",
+                     walking(Count));
+    // A save puts a new file in the old one's place once it is on the disk: that is most of the
+    // cost of a small one.
+    bench.TimeAtMost(SmallSaveBound, "kfWriteList, 1,000 items", writing(SmallCount),
+                     "the host's calls", walking(SmallCount));
     bench.TimeAtMost(3, "kfReadList, 100,000 items", reading(Count), "the host's calls",
                      [&] { makeList(Count); });
     bench.GrowsLinearly("kfWriteList, 100,000 items", Count / 10, writing);

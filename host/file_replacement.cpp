@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "host/disk_files.h"
@@ -27,11 +28,17 @@ constexpr std::array RefusalErrors = {
     DWORD{ERROR_INVALID_PARAMETER},
 };
 
-// Eight hexadecimal digits that no other save of this process or of another one has used lately.
+// What Windows says when a volume has no room even for an empty new file.
+constexpr std::array FullVolumeErrors = {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_HANDLE_DISK_FULL}};
+
+// The golden ratio in 32 bits: multiplied by it, numbers that lie close lie far apart.
+constexpr DWORD Spreading = 0x9E3779B9;
+
+// Hexadecimal digits that no other save of this process, or of another one, has used lately.
 std::wstring UniqueTag() {
     static DWORD saves = 0;
-    const DWORD tag = GetCurrentProcessId() * 0x9E3779B1u ^ GetTickCount() ^ ++saves * 0x85EBCA77u;
-    wchar_t digits[9];
+    const DWORD tag = (GetCurrentProcessId() * Spreading) ^ (++saves * Spreading) ^ GetTickCount();
+    wchar_t digits[std::numeric_limits<DWORD>::digits / 4 + 1];
     std::swprintf(digits, std::size(digits), L"%08lx", tag);
     return digits;
 }
@@ -51,7 +58,7 @@ FileReplacement::FileReplacement(const std::wstring& name) : target(FullPathOf(n
         backup = target + L".~old-" + tag + L".tmp";
         handle = CreateFileW(replacement.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS)
+        if (handle == INVALID_HANDLE_VALUE && (creationError = GetLastError()) != ERROR_FILE_EXISTS)
             break;
     }
     if (handle == INVALID_HANDLE_VALUE)
@@ -70,6 +77,11 @@ HANDLE FileReplacement::DetachHandle() {
 }
 
 Placement FileReplacement::Place() {
+    if (replacement.empty()) {
+        SetLastError(creationError);
+        return std::ranges::count(FullVolumeErrors, creationError) > 0 ? Placement::Failed
+                                                                       : Placement::Refused;
+    }
     if (ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), ReplaceFlags, nullptr,
                      nullptr)) {
         placed = true;

@@ -31,7 +31,8 @@ public:
     HANDLE DetachHandle();
 
     // Puts the written, flushed and closed new file in the target's place. An existing target
-    // keeps its attributes and its security.
+    // keeps its attributes and its security. Without a new file, it tells why there is none: a
+    // full volume fails, and anything else is a refusal.
     Placement Place();
 
 private:
@@ -40,4 +41,6 @@ private:
     std::wstring backup;
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool placed = false;
+    // Why no new file was made.
+    DWORD creationError = ERROR_NOT_SUPPORTED;
 };

@@ -72,18 +72,17 @@ void CBinaryWrapper::WriteToFile(CRequest& request) {
     request.result.SetInteger(0);
 
     // The old file stays whole until the new one beside it is on the disk and takes its place.
-    if (FileReplacement replacement(file.WidePath()); replacement) {
-        {
-            CFileHandle written(replacement.DetachHandle());
-            WriteAll(written, buffer.View(), request.result);
-            Require(written.Flush());
-        }
-        const Placement placement = replacement.Place();
-        if (placement == Placement::Placed)
-            return;
-        Require(placement == Placement::Refused);
-        request.result.SetInteger(0);
+    FileReplacement replacement(file.WidePath());
+    if (replacement) {
+        CFileHandle written(replacement.DetachHandle());
+        WriteAll(written, buffer.View(), request.result);
+        Require(written.Flush());
     }
+    const Placement placement = replacement.Place();
+    if (placement == Placement::Placed)
+        return;
+    Require(placement == Placement::Refused);
+    request.result.SetInteger(0);
     Require(file.Create());
     WriteAll(file, buffer.View(), request.result);
 }

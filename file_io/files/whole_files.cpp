@@ -12,17 +12,16 @@ Buffer ReadWholeFile(const char* name) {
 
 void ReplaceWholeFile(const std::wstring& path, const std::function<File()>& openInPlace,
                       const std::function<void(const File&)>& write) {
-    if (FileReplacement replacement(path); replacement) {
-        {
-            const File file(replacement.DetachHandle());
-            write(file);
-            Require(file.Commit(), FileResultWriteFailed);
-        }
-        const Placement placement = replacement.Place();
-        if (placement == Placement::Placed)
-            return;
-        Require(placement == Placement::Refused, FileResultWriteFailed);
+    FileReplacement replacement(path);
+    if (replacement) {
+        const File file(replacement.DetachHandle());
+        write(file);
+        Require(file.Commit(), FileResultWriteFailed);
     }
+    const Placement placement = replacement.Place();
+    if (placement == Placement::Placed)
+        return;
+    Require(placement == Placement::Refused, FileResultWriteFailed);
     write(openInPlace());
 }
 

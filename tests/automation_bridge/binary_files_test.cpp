@@ -87,6 +87,12 @@ TEST_CASE_FIXTURE(FileMovie, "WriteToFile puts a new file in place only once it 
         run("WriteToFile");
         CHECK(RecordedBy(bytes) == ERROR_UNABLE_TO_MOVE_REPLACEMENT);
     }
+    SUBCASE("no room for a new file") {
+        const auto patch = PATCH_IMPORT(library.Module(), CreateFileW,
+                                        Failing(INVALID_HANDLE_VALUE, ERROR_DISK_FULL));
+        CHECK(run("WriteToFile") == 0);
+        CHECK(RecordedBy(bytes) == ERROR_DISK_FULL);
+    }
     SUBCASE("a new file that cannot be put in place") {
         const auto patch =
             PATCH_IMPORT(library.Module(), MoveFileExW, Failing(FALSE, ERROR_WRITE_FAULT));

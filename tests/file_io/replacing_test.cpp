@@ -72,6 +72,23 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a new file that cannot be put in place is not
     CHECK(names() == std::vector<std::string>{"plain.txt"});
 }
 
+TEST_CASE_FIXTURE(ReplacingMovie, "a volume without room for a new file leaves the old one") {
+    const auto full = PATCH_IMPORT(library.Module(), CreateFileW, [](auto name, auto... rest) {
+        if (std::wstring_view(name).ends_with(L".tmp")) {
+            SetLastError(ERROR_DISK_FULL);
+            return INVALID_HANDLE_VALUE;
+        }
+        return CreateFileW(name, rest...);
+    });
+    for (const Writer& writer : Writers) {
+        CAPTURE(writer.function);
+        put("old", "the old text");
+        CHECK(write(writer, "old") == writer.failure);
+        CHECK(contents("old") == "the old text");
+        CHECK(names() == std::vector<std::string>{"old"});
+    }
+}
+
 TEST_CASE_FIXTURE(ReplacingMovie, "where Windows will not replace a file, it is written in place") {
     for (const Writer& writer : Writers) {
         CAPTURE(writer.function);
