@@ -57,7 +57,7 @@ void WriteInPieces(const File& file, const HostValue& list) {
     }
 }
 
-// Opening fails as allocating did.
+// For want of a block for the bytes. A file that cannot be opened answers as the block did.
 FileResult WriteFileInPieces(const char* name, const HostValue& list, WriteMode mode) {
     if (mode == WriteOverwrite) {
         const FileResult result = Attempt(

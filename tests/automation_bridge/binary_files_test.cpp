@@ -133,7 +133,7 @@ TEST_CASE_FIXTURE(FileMovie, "a device or a pipe is a missing file, and nothing 
     for (const char* method : {"ReadFromFile", "AppendToFile"}) {
         const DeviceNames devices;
         for (const std::string& name : devices.names) {
-            CAPTURE(method);
+            CAPTURE(std::string(method));
             CAPTURE(name);
             WithinDeadline(method + (" of " + name), [&] { CHECK(bytes.call(method, name) == 0); });
             CHECK(FailureOf(bytes) == SystemFailure(ERROR_FILE_NOT_FOUND));

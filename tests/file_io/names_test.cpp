@@ -93,7 +93,7 @@ TEST_CASE_FIXTURE(FileMovie, "a device or a pipe is no file: nothing reads it or
     for (const auto& row : readers) {
         const DeviceNames devices;
         for (const std::string& name : devices.names) {
-            CAPTURE(row.function);
+            CAPTURE(std::string(row.function));
             CAPTURE(name);
             const Value mark = markResult();
             std::vector<Value> args = row.args;

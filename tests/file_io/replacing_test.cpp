@@ -63,7 +63,7 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a new file that cannot be put in place is not
         return FALSE;
     });
     for (const Writer& writer : Writers) {
-        CAPTURE(writer.function);
+        CAPTURE(std::string(writer.function));
         CHECK(write(writer, "new") == writer.failure);
         CHECK(names().empty());
     }
@@ -81,7 +81,7 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a volume without room for a new file leaves t
         return CreateFileW(name, rest...);
     });
     for (const Writer& writer : Writers) {
-        CAPTURE(writer.function);
+        CAPTURE(std::string(writer.function));
         put("old", "the old text");
         CHECK(write(writer, "old") == writer.failure);
         CHECK(contents("old") == "the old text");
@@ -91,7 +91,7 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a volume without room for a new file leaves t
 
 TEST_CASE_FIXTURE(ReplacingMovie, "where Windows will not replace a file, it is written in place") {
     for (const Writer& writer : Writers) {
-        CAPTURE(writer.function);
+        CAPTURE(std::string(writer.function));
         REQUIRE(write(writer, "sound") == 0);
         put("refused", "the old text, which is longer");
         {
@@ -146,7 +146,7 @@ TEST_CASE_FIXTURE(ReplacingMovie, "on a full volume, a save that does not fit le
     FillVolume(folder);
 
     for (const Writer& writer : Writers) {
-        CAPTURE(writer.function);
+        CAPTURE(std::string(writer.function));
         CHECK(write(writer, save) == writer.failure);
         CHECK(contents(save) == "the old save");
         CHECK(FilesIn(folder) == std::vector<std::string>{"filler", "save"});
