@@ -105,6 +105,11 @@ constexpr Carried CarriedTypes[] = {
     {VT_UI8, sizeof(ULONGLONG)},  {VT_DECIMAL, sizeof(DECIMAL)},   {VT_VARIANT, sizeof(VARIANT)},
 };
 
+// The results that come back in eax alone. Any other comes back on the x87 stack, or in edx too,
+// or through a pointer that the caller passes before the arguments, which no entry can serve.
+constexpr VARTYPE ReturnedInEax[] = {VT_HRESULT, VT_VOID, VT_ERROR, VT_I1,  VT_UI1, VT_I2,
+                                     VT_UI2,     VT_BOOL, VT_I4,    VT_UI4, VT_INT, VT_UINT};
+
 // Types that go on the stack as one pointer and that no VARIANT holds.
 constexpr VARTYPE UncarriedPointers[] = {VT_HRESULT, VT_LPSTR,   VT_LPWSTR,
                                          VT_CARRAY,  VT_INT_PTR, VT_UINT_PTR};
@@ -210,8 +215,19 @@ std::optional<Shape> ShapeOf(ITypeInfo& owner, const TYPEDESC& type) {
     return Shape{OnStack(named->bytes), CarriedByValue(owner, type)};
 }
 
+bool IsReturnedInEax(ITypeInfo& owner, const TYPEDESC& type) {
+    if (std::ranges::count(ReturnedInEax, type.vt))
+        return true;
+    if (type.vt != VT_USERDEFINED)
+        return false;
+    const auto named = ResolveNamed(owner, type.hreftype);
+    if (named && named->alias)
+        return IsReturnedInEax(*named->type, *named->alias);
+    return named && named->kind == TKIND_ENUM;
+}
+
 std::optional<CEventVtable::Method> MethodOf(ITypeInfo& owner, const FUNCDESC& function) {
-    if (function.callconv != CC_STDCALL)
+    if (function.callconv != CC_STDCALL || !IsReturnedInEax(owner, function.elemdescFunc.tdesc))
         return {};
     CEventVtable::Method method;
     method.dispid = function.memid;

@@ -21,8 +21,9 @@ ComPtr<ITypeInfo> VtableSideOf(ITypeInfo& source);
 // the members of IDispatch are the sink's. It lives as long as the sink, which owns it.
 class CEventVtable {
 public:
-    // None when a method's arguments cannot be measured, or its slot has no entry: a source could
-    // then call a method that leaves its stack out of balance.
+    // None when a method's arguments cannot be measured, its result does not come back in eax
+    // alone, or its slot has no entry: a source could then call a method that leaves its stack,
+    // or the x87 registers, out of balance.
     static std::unique_ptr<CEventVtable> Make(IDispatch& sink, ITypeInfo& vtableSide);
 
     // What the source is given as its interface.

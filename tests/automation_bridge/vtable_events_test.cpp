@@ -9,6 +9,8 @@
 namespace {
 
 const char* const VtableSources[] = {"IDualEvents", "ICustomEvents"};
+// Each has a method whose result does not come back in eax alone.
+const char* const UnservedSources[] = {"IMeasuredEvents", "IAnsweringEvents"};
 enum Firing { ThroughInvoke, ThroughVtable };
 
 // The methods of IUnusualEvents, after the seven of IDispatch.
@@ -16,6 +18,8 @@ constexpr UINT UncarriedSlot = 7;
 constexpr UINT AnsweredSlot = 8;
 constexpr UINT CountedSlot = 9;
 constexpr UINT AliasedSlot = 10;
+constexpr UINT UnansweredSlot = 11;
+constexpr UINT SmallSlot = 12;
 
 // Connects the source of that name of `probe` to a listener, fires Report both ways, and gives what
 // the listener heard each time. Its handler answers into the three by-reference arguments.
@@ -117,6 +121,9 @@ TEST_CASE_FIXTURE(
         {CountedSlot, StackArguments().Push(&count), S_OK, List(Heard("Counted"))},
         {AliasedSlot, StackArguments().Push(2.5).Push(row.parray), S_OK,
          List(Heard("Aliased", {{"Value", 2.5}, {"Values", List(1, "a")}}))},
+        {UnansweredSlot, StackArguments().Push(3), S_OK,
+         List(Heard("Unanswered", {{"Detail", 3}}))},
+        {SmallSlot, StackArguments().Push(4), S_OK, List(Heard("Small", {{"Detail", 4}}))},
     };
     for (const Case& row : cases) {
         CAPTURE(row.slot);
@@ -127,4 +134,17 @@ TEST_CASE_FIXTURE(
     }
     CHECK(Describe(answer) == "ERROR 0");
     CHECK(count == 0);
+}
+
+TEST_CASE_FIXTURE(Movie, "a source with a method whose result is not in eax alone is refused") {
+    for (const char* source : UnservedSources) {
+        CAPTURE(source);
+        const Value probe = create();
+        probe.call("OfferOnly", source);
+        const Listener listener;
+        probe.set("EventsHandler", listener.object);
+        CHECK(FailureOf(probe) == NoFailure);
+        CHECK(takeOperations().find(std::string("Advise ") + source) != std::string::npos);
+        CHECK(server.sink == nullptr);
+    }
 }
