@@ -70,12 +70,22 @@ struct CEventVtable::Argument {
     VARTYPE type;  // VT_VARIANT for a VARIANT passed by value, which arrives as it is
 };
 
+// Storage that the caller hands over for the method to fill, and may have left as it stands.
+struct CEventVtable::Output {
+    UINT offset;  // of the pointer to it
+    UINT bytes;
+    bool isVariant;
+};
+
 struct CEventVtable::Method {
     DISPID dispid = DISPID_UNKNOWN;
     UINT stackBytes = 0;
     // False when a parameter is of a type that no VARIANT has.
     bool isCarried = true;
     std::vector<Argument> arguments;  // in the order of the declaration
+    // The result, and every parameter that is [out] without [in]: cleared before anything reads
+    // them, so that neither a handler nor a write-back meets what the caller left there.
+    std::vector<Output> outputs;
     // A VARIANT result receives what Invoke gives. Any other has no room for that, and is given
     // no value: zero bytes.
     std::optional<Argument> result;
@@ -121,7 +131,7 @@ const Carried* FindCarried(VARTYPE type) {
 
 // How a parameter lies on the stack, and the VARIANT type that Invoke would receive it as.
 struct Shape {
-    UINT stackBytes;
+    UINT bytes;  // of the value, which takes OnStack(bytes) of the stack
     std::optional<VARTYPE> carriedAs;
 };
 
@@ -204,7 +214,7 @@ std::optional<Shape> ShapeOf(ITypeInfo& owner, const TYPEDESC& type) {
     if (type.vt == VT_SAFEARRAY || std::ranges::count(UncarriedPointers, type.vt))
         return Shape{SlotBytes, CarriedByValue(owner, type)};
     if (const Carried* carried = FindCarried(type.vt))
-        return Shape{OnStack(carried->bytes), carried->type};
+        return Shape{carried->bytes, carried->type};
     if (type.vt != VT_USERDEFINED)
         return {};
     const auto named = ResolveNamed(owner, type.hreftype);
@@ -212,7 +222,7 @@ std::optional<Shape> ShapeOf(ITypeInfo& owner, const TYPEDESC& type) {
         return {};
     if (named->alias)
         return ShapeOf(*named->type, *named->alias);
-    return Shape{OnStack(named->bytes), CarriedByValue(owner, type)};
+    return Shape{named->bytes, CarriedByValue(owner, type)};
 }
 
 bool IsReturnedInEax(ITypeInfo& owner, const TYPEDESC& type) {
@@ -226,6 +236,10 @@ bool IsReturnedInEax(ITypeInfo& owner, const TYPEDESC& type) {
     return named && named->kind == TKIND_ENUM;
 }
 
+bool IsOutput(USHORT flags) {
+    return (flags & PARAMFLAG_FRETVAL) || ((flags & PARAMFLAG_FOUT) && !(flags & PARAMFLAG_FIN));
+}
+
 std::optional<CEventVtable::Method> MethodOf(ITypeInfo& owner, const FUNCDESC& function) {
     if (function.callconv != CC_STDCALL || !IsReturnedInEax(owner, function.elemdescFunc.tdesc))
         return {};
@@ -236,6 +250,13 @@ std::optional<CEventVtable::Method> MethodOf(ITypeInfo& owner, const FUNCDESC& f
         if (!shape)
             return {};
         const USHORT flags = parameter.paramdesc.wParamFlags;
+        if (IsOutput(flags) && parameter.tdesc.vt == VT_PTR) {
+            // A pointer to an interface is the interface, and no storage to fill.
+            if (const auto referent = ShapeOf(owner, *parameter.tdesc.lptdesc)) {
+                method.outputs.push_back(
+                    {method.stackBytes, referent->bytes, referent->carriedAs == VT_VARIANT});
+            }
+        }
         if (flags & PARAMFLAG_FRETVAL) {
             if (shape->carriedAs && (*shape->carriedAs & VT_BYREF))
                 method.result = CEventVtable::Argument{method.stackBytes, *shape->carriedAs};
@@ -248,7 +269,7 @@ std::optional<CEventVtable::Method> MethodOf(ITypeInfo& owner, const FUNCDESC& f
             else
                 method.isCarried = false;
         }
-        method.stackBytes += shape->stackBytes;
+        method.stackBytes += OnStack(shape->bytes);
     }
     return method;
 }
@@ -270,16 +291,29 @@ void Place(const CEventVtable::Argument& argument, const std::byte* arguments, V
     variant.vt = argument.type;
 }
 
-// The VARIANT that receives Invoke's result, or none when the result is of another type, which is
-// then cleared.
+void* PointerAt(UINT offset, const std::byte* arguments) {
+    void* pointer;
+    std::memcpy(&pointer, arguments + offset, sizeof pointer);
+    return pointer;
+}
+
+// Gives the storage a value that may be read and freed: empty, null or zero.
+void Clear(const CEventVtable::Output& output, const std::byte* arguments) {
+    void* const referent = PointerAt(output.offset, arguments);
+    if (!referent)
+        return;
+    if (output.isVariant)
+        VariantInit(static_cast<VARIANT*>(referent));
+    else
+        std::memset(referent, 0, output.bytes);
+}
+
+// The VARIANT that receives Invoke's result, or none when the result is of another type, which
+// then stays cleared.
 VARIANT* ResultOf(const CEventVtable::Argument& result, const std::byte* arguments) {
-    void* referent;
-    std::memcpy(&referent, arguments + result.offset, sizeof referent);
-    const VARTYPE type = result.type & ~VT_BYREF;
-    if (type == VT_VARIANT || !referent)
-        return static_cast<VARIANT*>(referent);
-    std::memset(referent, 0, type & VT_ARRAY ? sizeof(void*) : FindCarried(type)->bytes);
-    return nullptr;
+    if (result.type != (VT_BYREF | VT_VARIANT))
+        return nullptr;
+    return static_cast<VARIANT*>(PointerAt(result.offset, arguments));
 }
 
 // IDispatch's slots, which are the sink's own.
@@ -386,6 +420,8 @@ CEventVtable::~CEventVtable() = default;
 
 HRESULT CEventVtable::Serve(UINT slot, const std::byte* arguments) const noexcept {
     const Method& method = methods[slot];
+    for (const Output& output : method.outputs)
+        Clear(output, arguments);
     if (!method.isCarried)
         return E_NOTIMPL;
     try {

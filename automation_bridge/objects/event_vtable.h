@@ -17,8 +17,9 @@ ComPtr<ITypeInfo> VtableSideOf(ITypeInfo& source);
 // A source interface's own vtable, for a sink that has only IDispatch's. Each method of the
 // interface takes its arguments from the stack as its type declares them and hands them to the
 // sink's Invoke, under the method's DISPID, as the VARIANTs that a caller of Invoke would pass:
-// by-reference parameters as references to the caller's storage. The identity, the counts and
-// the members of IDispatch are the sink's. It lives as long as the sink, which owns it.
+// by-reference parameters as references to the caller's storage, which is cleared first where the
+// method only fills it, refused or not. The identity, the counts and the members of IDispatch are
+// the sink's. It lives as long as the sink, which owns it.
 class CEventVtable {
 public:
     // None when a method's arguments cannot be measured, its result does not come back in eax
@@ -30,6 +31,7 @@ public:
     void* Interface() { return this; }
 
     struct Argument;
+    struct Output;
     struct Method;
     CEventVtable(IDispatch& sink, std::vector<const void*> slots, std::vector<Method> methods);
     CEventVtable(const CEventVtable&) = delete;

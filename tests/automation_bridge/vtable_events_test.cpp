@@ -20,6 +20,8 @@ constexpr UINT CountedSlot = 9;
 constexpr UINT AliasedSlot = 10;
 constexpr UINT UnansweredSlot = 11;
 constexpr UINT SmallSlot = 12;
+constexpr UINT FilledSlot = 13;
+constexpr UINT UnfilledSlot = 14;
 
 // Connects the source of that name of `probe` to a listener, fires Report both ways, and gives what
 // the listener heard each time. Its handler answers into the three by-reference arguments.
@@ -147,4 +149,47 @@ TEST_CASE_FIXTURE(Movie, "a source with a method whose result is not in eax alon
         CHECK(takeOperations().find(std::string("Advise ") + source) != std::string::npos);
         CHECK(server.sink == nullptr);
     }
+}
+
+TEST_CASE_FIXTURE(Movie, "storage for what an event gives back is cleared before anyone reads it") {
+    const Value probe = create();
+    probe.call("OfferOnly", "IUnusualEvents");
+    const Listener listener;
+    probe.set("EventsHandler", listener.object);
+    InterfacePtr<IDispatch> events;
+    REQUIRE(server.sink->QueryInterface(IID_IUnusualEvents, events.ReceiveUntyped()) == S_OK);
+
+    // What a caller may leave in storage that it means the event to fill. Read, it would show, and
+    // read or freed as a string or an object, it would crash.
+    constexpr LONG Leftover = 0x5A5A5A5A;
+    LONG number = Leftover;
+    BSTR text = reinterpret_cast<BSTR>(Leftover);
+    Variant any = Long(Leftover);
+    IDispatch* object = reinterpret_cast<IDispatch*>(Leftover);
+    const VtableCall filled =
+        CallThroughVtable(events.Get(), FilledSlot,
+                          StackArguments().Push(&number).Push(&text).Push(&any).Push(&object));
+    const Variant textGiven = Typed(VT_BSTR, text);
+    CHECK(filled.result == S_OK);
+    CHECK(filled.drift == 0);
+    CHECK(listener.takeEvents() ==
+          List(Heard(
+              "Filled",
+              {{"Number", 0}, {"Text", ""}, {"Any", Value()}, {"Object", Symbol("Nothing")}})));
+    CHECK(number == 0);
+    CHECK(Describe(textGiven) == "BSTR ");
+    CHECK(Describe(any) == "EMPTY");
+    CHECK(object == nullptr);
+
+    // Refused, the event still leaves nothing undefined.
+    wchar_t name[] = L"name";
+    text = reinterpret_cast<BSTR>(Leftover);
+    Variant answer = Long(Leftover);
+    const VtableCall unfilled = CallThroughVtable(
+        events.Get(), UnfilledSlot, StackArguments().Push<LPWSTR>(name).Push(&text).Push(&answer));
+    CHECK(unfilled.result == E_NOTIMPL);
+    CHECK(unfilled.drift == 0);
+    CHECK(listener.takeEvents() == List());
+    CHECK(text == nullptr);
+    CHECK(Describe(answer) == "EMPTY");
 }
