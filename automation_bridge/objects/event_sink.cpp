@@ -6,13 +6,19 @@ void CEventSink::Describe(const IID& sourceIid, ITypeInfo& source) {
     eventMap = MakeCounted<CEventMap>(*owner->hostValues, source);
     typeInfo = ComPtr<ITypeInfo>(&source);
     eventIid = sourceIid;
-    eventVtable = nullptr;
     const ComPtr<ITypeInfo> vtableSide = VtableSideOf(source);
     isCalledThroughInvoke = !vtableSide;
-    if (auto vtable = vtableSide ? CEventVtable::Make(*this, *vtableSide) : nullptr) {
-        eventVtable = vtable.get();
-        eventVtables.push_back(std::move(vtable));
-    }
+    eventVtable = vtableSide ? VtableFor(sourceIid, *vtableSide) : nullptr;
+}
+
+CEventVtable* CEventSink::VtableFor(const IID& sourceIid, ITypeInfo& vtableSide) {
+    if (const auto* made = eventVtables.Find(sourceIid))
+        return made->get();
+    auto vtable = CEventVtable::Make(*this, vtableSide);
+    CEventVtable* const made = vtable.get();
+    if (vtable)
+        eventVtables.Insert(sourceIid, std::move(vtable));
+    return made;
 }
 
 HRESULT CEventSink::QueryInterface(REFIID interfaceId, void** object) {

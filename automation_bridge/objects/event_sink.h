@@ -6,8 +6,8 @@
 #include <objidl.h>
 
 #include <memory>
-#include <vector>
 
+#include "automation_bridge/base/sorted_map.h"
 #include "automation_bridge/objects/event_map.h"
 #include "automation_bridge/objects/event_vtable.h"
 #include "automation_bridge/wrapper/smart_wrapper.h"
@@ -46,6 +46,9 @@ private:
 
     void DeleteIfUnused();
     void Deliver(DISPID dispid, const DISPPARAMS& parameters);
+    // The table of that interface, made the first time that it is asked for; none when it cannot
+    // be made.
+    CEventVtable* VtableFor(const IID& sourceIid, ITypeInfo& vtableSide);
 
     LibraryInUse libraryInUse;
     const CSmartWrapper* owner;
@@ -55,8 +58,8 @@ private:
     // vtable made for it, and refused when none could be made.
     bool isCalledThroughInvoke = true;
     CEventVtable* eventVtable = nullptr;
-    // Every table that a source has been given, since it may keep it.
-    std::vector<std::unique_ptr<CEventVtable>> eventVtables;
+    // One table for each interface, kept since a source that was given it may keep it too.
+    CSortedMap<IID, std::unique_ptr<CEventVtable>, GuidLess> eventVtables;
     ComPtr<ITypeInfo> typeInfo;
     ComPtr<CEventMap> eventMap;
     LONG refCount = 1;

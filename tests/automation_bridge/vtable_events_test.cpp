@@ -1,6 +1,7 @@
 // Events that a source fires through its own interface's vtable, in this process and from another.
 
 #include <array>
+#include <set>
 
 #include "tests/automation_bridge/fixture/vtable_call.h"
 #include "tests/automation_bridge/listener.h"
@@ -192,4 +193,23 @@ TEST_CASE_FIXTURE(Movie, "storage for what an event gives back is cleared before
     CHECK(listener.takeEvents() == List());
     CHECK(text == nullptr);
     CHECK(Describe(answer) == "EMPTY");
+}
+
+TEST_CASE_FIXTURE(Movie, "a source connected again and again is given one vtable") {
+    constexpr int Attachments = 50;
+    for (const char* source : VtableSources) {
+        CAPTURE(source);
+        const Value probe = create();
+        probe.call("OfferOnly", source);
+        const Listener listener;
+        std::set<IDispatch*> given;
+        for (int i = 0; i < Attachments; ++i) {
+            probe.set("EventsHandler", listener.object);
+            given.insert(server.sink);
+            probe.set("EventsHandler", Value());
+        }
+        CHECK(FailureOf(probe) == NoFailure);
+        CHECK(given.size() == 1);
+        CHECK_FALSE(given.contains(nullptr));
+    }
 }
