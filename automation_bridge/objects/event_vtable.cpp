@@ -68,6 +68,8 @@ EventEntriesEnd:
 struct CEventVtable::Argument {
     UINT offset;   // from the first byte after `this`
     VARTYPE type;  // VT_VARIANT for a VARIANT passed by value, which arrives as it is
+    // Of a record, by value or by reference; the VARIANT borrows it, as it borrows a string.
+    ComPtr<IRecordInfo> record;
 };
 
 // Storage that the caller hands over for the method to fill, and may have left as it stands.
@@ -191,6 +193,8 @@ std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type) {
         const auto named = ResolveNamed(owner, type.hreftype);
         if (named && named->kind == TKIND_ENUM)
             return VT_I4;
+        if (named && named->kind == TKIND_RECORD)
+            return VT_RECORD;
         if (named && named->alias)
             return CarriedByValue(*named->type, *named->alias);
         return {};
@@ -236,6 +240,31 @@ bool IsReturnedInEax(ITypeInfo& owner, const TYPEDESC& type) {
     return named && named->kind == TKIND_ENUM;
 }
 
+// The description of the record that a parameter is or points to; none when it cannot be had.
+ComPtr<IRecordInfo> RecordOf(ITypeInfo& owner, const TYPEDESC& type) {
+    if (type.vt == VT_PTR)
+        return RecordOf(owner, *type.lptdesc);
+    ComPtr<IRecordInfo> record;
+    const auto named =
+        type.vt == VT_USERDEFINED ? ResolveNamed(owner, type.hreftype) : std::nullopt;
+    if (named && named->alias)
+        return RecordOf(*named->type, *named->alias);
+    if (named)
+        GetRecordInfoFromTypeInfo(named->type.Get(), record.Receive());
+    return record;
+}
+
+// What Invoke receives for a parameter that a VARIANT can carry. None for a record whose
+// description cannot be had.
+std::optional<CEventVtable::Argument> ArgumentOf(ITypeInfo& owner, const TYPEDESC& type,
+                                                 VARTYPE carriedAs, UINT offset) {
+    CEventVtable::Argument argument{offset, carriedAs, {}};
+    if ((carriedAs & ~VT_BYREF) != VT_RECORD)
+        return argument;
+    argument.record = RecordOf(owner, type);
+    return argument.record ? std::optional(std::move(argument)) : std::nullopt;
+}
+
 bool IsOutput(USHORT flags) {
     return (flags & PARAMFLAG_FRETVAL) || ((flags & PARAMFLAG_FOUT) && !(flags & PARAMFLAG_FIN));
 }
@@ -259,19 +288,28 @@ std::optional<CEventVtable::Method> MethodOf(ITypeInfo& owner, const FUNCDESC& f
         }
         if (flags & PARAMFLAG_FRETVAL) {
             if (shape->carriedAs && (*shape->carriedAs & VT_BYREF))
-                method.result = CEventVtable::Argument{method.stackBytes, *shape->carriedAs};
+                method.result = CEventVtable::Argument{method.stackBytes, *shape->carriedAs, {}};
             else
                 method.isCarried = false;
         } else if (!(flags & PARAMFLAG_FLCID)) {
             // A locale is Invoke's own argument, which the sink does not read.
-            if (shape->carriedAs)
-                method.arguments.push_back({method.stackBytes, *shape->carriedAs});
+            auto argument = shape->carriedAs ? ArgumentOf(owner, parameter.tdesc, *shape->carriedAs,
+                                                          method.stackBytes)
+                                             : std::nullopt;
+            if (argument)
+                method.arguments.push_back(std::move(*argument));
             else
                 method.isCarried = false;
         }
         method.stackBytes += OnStack(shape->bytes);
     }
     return method;
+}
+
+void* PointerAt(UINT offset, const std::byte* arguments) {
+    void* pointer;
+    std::memcpy(&pointer, arguments + offset, sizeof pointer);
+    return pointer;
 }
 
 // Puts an argument into the VARIANT that Invoke receives for it, without a copy of what it refers
@@ -282,19 +320,18 @@ void Place(const CEventVtable::Argument& argument, const std::byte* arguments, V
         std::memcpy(&variant, value, sizeof variant);
         return;
     }
-    if (argument.type == VT_DECIMAL)
+    if (argument.record) {
+        // By value the record itself lies on the stack, by reference its address.
+        variant.pvRecord = argument.type & VT_BYREF ? PointerAt(argument.offset, arguments)
+                                                    : const_cast<std::byte*>(value);
+        variant.pRecInfo = argument.record.Get();
+    } else if (argument.type == VT_DECIMAL)
         std::memcpy(&variant.decVal, value, sizeof variant.decVal);
     else if (argument.type & (VT_BYREF | VT_ARRAY))
         std::memcpy(&variant.byref, value, sizeof variant.byref);
     else
         std::memcpy(&variant.llVal, value, FindCarried(argument.type)->bytes);
     variant.vt = argument.type;
-}
-
-void* PointerAt(UINT offset, const std::byte* arguments) {
-    void* pointer;
-    std::memcpy(&pointer, arguments + offset, sizeof pointer);
-    return pointer;
 }
 
 // Gives the storage a value that may be read and freed: empty, null or zero.

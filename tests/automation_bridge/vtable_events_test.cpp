@@ -23,6 +23,8 @@ constexpr UINT UnansweredSlot = 11;
 constexpr UINT SmallSlot = 12;
 constexpr UINT FilledSlot = 13;
 constexpr UINT UnfilledSlot = 14;
+constexpr UINT PlacedSlot = 15;
+constexpr DISPID PlacedEvent = 9;
 
 // Connects the source of that name of `probe` to a listener, fires Report both ways, and gives what
 // the listener heard each time. Its handler answers into the three by-reference arguments.
@@ -212,4 +214,47 @@ TEST_CASE_FIXTURE(Movie, "a source connected again and again is given one vtable
         CHECK(given.size() == 1);
         CHECK_FALSE(given.contains(nullptr));
     }
+}
+
+TEST_CASE_FIXTURE(Movie, "a record arrives through the vtable as through Invoke") {
+    const Value probe = create();
+    probe.call("OfferOnly", "IUnusualEvents");
+    const Listener listener;
+    listener.on("Placed", [](const Value& arguments) { arguments.set("There", 9); });
+    probe.set("EventsHandler", listener.object);
+    InterfacePtr<IDispatch> events;
+    REQUIRE(server.sink->QueryInterface(IID_IUnusualEvents, events.ReceiveUntyped()) == S_OK);
+    constexpr GUID SpotId = {
+        0x7A3B0003, 0x5C1D, 0x4E6F, {0x8A, 0x90, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5, 0x06}};
+    InterfacePtr<ITypeInfo> spotType;
+    REQUIRE(server.typeLibrary->GetTypeInfoOfGuid(SpotId, spotType.Receive()) == S_OK);
+    InterfacePtr<IRecordInfo> spotRecord;
+    REQUIRE(GetRecordInfoFromTypeInfo(spotType.Get(), spotRecord.Receive()) == S_OK);
+
+    Spot where{1, 2};
+    Spot there{3, 4};
+    const VtableCall call = CallThroughVtable(events.Get(), PlacedSlot,
+                                              StackArguments().Push(where).Push(&there).Push(5));
+    CHECK(call.result == S_OK);
+    CHECK(call.drift == 0);
+    const Value throughVtable = listener.takeEvents();
+
+    VARIANT arguments[3] = {};
+    arguments[0].vt = VT_I4;
+    arguments[0].lVal = 5;
+    arguments[1].vt = VT_BYREF | VT_RECORD;
+    arguments[1].pvRecord = &there;
+    arguments[1].pRecInfo = spotRecord.Get();
+    arguments[2].vt = VT_RECORD;
+    arguments[2].pvRecord = &where;
+    arguments[2].pRecInfo = spotRecord.Get();
+    DISPPARAMS parameters{arguments, nullptr, std::size(arguments), 0};
+    CHECK(events->Invoke(PlacedEvent, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &parameters,
+                         nullptr, nullptr, nullptr) == S_OK);
+    const Value throughInvoke = listener.takeEvents();
+
+    CHECK(throughVtable == throughInvoke);
+    CHECK(throughVtable == List(Heard("Placed", {{"Where", Value()}, {"There", 9}, {"After", 5}})));
+    CHECK(there.X == 3);
+    CHECK(there.Y == 4);
 }
