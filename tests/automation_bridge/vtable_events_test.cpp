@@ -10,6 +10,8 @@
 namespace {
 
 const char* const VtableSources[] = {"IDualEvents", "ICustomEvents"};
+// The first method of both, after the seven of IDispatch.
+constexpr UINT FirstSlot = 7;
 // Each has a method whose result does not come back in eax alone.
 const char* const UnservedSources[] = {"IMeasuredEvents", "IAnsweringEvents"};
 enum Firing { ThroughInvoke, ThroughVtable };
@@ -25,6 +27,17 @@ constexpr UINT FilledSlot = 13;
 constexpr UINT UnfilledSlot = 14;
 constexpr UINT PlacedSlot = 15;
 constexpr DISPID PlacedEvent = 9;
+enum ShapeSlot : UINT {
+    ShortValueSlot = 16,
+    ByteValueSlot,
+    BoolValueSlot,
+    FloatValueSlot,
+    DateValueSlot,
+    DoubleValueSlot,
+    DecimalValueSlot,
+};
+// Follows each shape of value, and shows where the value ends.
+constexpr LONG After = 7;
 
 // Connects the source of that name of `probe` to a listener, fires Report both ways, and gives what
 // the listener heard each time. Its handler answers into the three by-reference arguments.
@@ -96,6 +109,10 @@ TEST_CASE_FIXTURE(
     const Value probe = create();
     probe.call("OfferOnly", "IUnusualEvents");
     const Listener listener;
+    // A date arrives as a Date wrapper, whose Value is the DATE.
+    listener.on("DateValue", [](const Value& arguments) {
+        arguments.set("Value", arguments.get("Value").get("Value"));
+    });
     probe.set("EventsHandler", listener.object);
     InterfacePtr<IDispatch> events;
     REQUIRE(server.sink->QueryInterface(IID_IUnusualEvents, events.ReceiveUntyped()) == S_OK);
@@ -111,6 +128,11 @@ TEST_CASE_FIXTURE(
     Variant answer;
     LONG count = 5;
     const Variant row = Array({Long(1), Bstr(L"a")});
+    DECIMAL decimal{};
+    REQUIRE(VarDecFromR8(-0.125, &decimal) == S_OK);
+    const auto shaped = [](Name event, Value value) {
+        return List(Heard(event, {{"Value", std::move(value)}, {"After", After}}));
+    };
     // The locale and the result are no arguments of Invoke, and a result that is no VARIANT
     // has no room for the one that Invoke gives.
     const Case cases[] = {
@@ -129,12 +151,26 @@ TEST_CASE_FIXTURE(
         {UnansweredSlot, StackArguments().Push(3), S_OK,
          List(Heard("Unanswered", {{"Detail", 3}}))},
         {SmallSlot, StackArguments().Push(4), S_OK, List(Heard("Small", {{"Detail", 4}}))},
+        {ShortValueSlot, StackArguments().Push<SHORT>(-300).Push(After), S_OK,
+         shaped("ShortValue", -300)},
+        {ByteValueSlot, StackArguments().Push<BYTE>(200).Push(After), S_OK,
+         shaped("ByteValue", 200)},
+        {BoolValueSlot, StackArguments().Push(VARIANT_TRUE).Push(After), S_OK,
+         shaped("BoolValue", 1)},
+        {FloatValueSlot, StackArguments().Push(1.5f).Push(After), S_OK, shaped("FloatValue", 1.5)},
+        {DateValueSlot, StackArguments().Push<DATE>(25570.5).Push(After), S_OK,
+         shaped("DateValue", 25570.5)},
+        {DoubleValueSlot, StackArguments().Push(-0.25).Push(After), S_OK,
+         shaped("DoubleValue", -0.25)},
+        {DecimalValueSlot, StackArguments().Push(decimal).Push(After), S_OK,
+         shaped("DecimalValue", -0.125)},
     };
     for (const Case& row : cases) {
         CAPTURE(row.slot);
         const VtableCall call = CallThroughVtable(events.Get(), row.slot, row.arguments);
         CHECK(call.result == row.result);
         CHECK(call.drift == 0);
+        CHECK(call.registersKept);
         CHECK(listener.takeEvents() == row.heard);
     }
     CHECK(Describe(answer) == "ERROR 0");
@@ -175,6 +211,7 @@ TEST_CASE_FIXTURE(Movie, "storage for what an event gives back is cleared before
     const Variant textGiven = Typed(VT_BSTR, text);
     CHECK(filled.result == S_OK);
     CHECK(filled.drift == 0);
+    CHECK(filled.registersKept);
     CHECK(listener.takeEvents() ==
           List(Heard(
               "Filled",
@@ -192,6 +229,7 @@ TEST_CASE_FIXTURE(Movie, "storage for what an event gives back is cleared before
         events.Get(), UnfilledSlot, StackArguments().Push<LPWSTR>(name).Push(&text).Push(&answer));
     CHECK(unfilled.result == E_NOTIMPL);
     CHECK(unfilled.drift == 0);
+    CHECK(unfilled.registersKept);
     CHECK(listener.takeEvents() == List());
     CHECK(text == nullptr);
     CHECK(Describe(answer) == "EMPTY");
@@ -237,6 +275,7 @@ TEST_CASE_FIXTURE(Movie, "a record arrives through the vtable as through Invoke"
                                               StackArguments().Push(where).Push(&there).Push(5));
     CHECK(call.result == S_OK);
     CHECK(call.drift == 0);
+    CHECK(call.registersKept);
     const Value throughVtable = listener.takeEvents();
 
     VARIANT arguments[3] = {};
@@ -257,4 +296,32 @@ TEST_CASE_FIXTURE(Movie, "a record arrives through the vtable as through Invoke"
     CHECK(throughVtable == List(Heard("Placed", {{"Where", Value()}, {"There", 9}, {"After", 5}})));
     CHECK(there.X == 3);
     CHECK(there.Y == 4);
+}
+
+TEST_CASE_FIXTURE(Movie, "a vtable that a source keeps after the handler has gone answers alone") {
+    for (const char* source : VtableSources) {
+        CAPTURE(source);
+        const Listener listener;
+        const auto fire = [&](const InterfacePtr<IDispatch>& events) {
+            const VtableCall call =
+                CallThroughVtable(events.Get(), FirstSlot, StackArguments().Push(1));
+            CHECK(call.result == S_OK);
+            CHECK(call.drift == 0);
+            CHECK(call.registersKept);
+        };
+        InterfacePtr<IDispatch> kept;
+        {
+            const Value probe = create();
+            probe.call("OfferOnly", source);
+            probe.set("EventsHandler", listener.object);
+            REQUIRE(server.sink);
+            kept = InterfacePtr<IDispatch>(server.sink);
+            probe.set("EventsHandler", Value());
+            fire(kept);
+        }
+        // And after the wrapper, too.
+        fire(kept);
+        checkLeavesNothing([&] { fire(kept); });
+        CHECK(listener.takeEvents() == List());
+    }
 }
