@@ -1,6 +1,7 @@
 #include "automation_bridge/objects/event_sink.h"
 
 #include "automation_bridge/objects/event_delivery.h"
+#include "automation_bridge/session/type_description.h"
 
 void CEventSink::Describe(const IID& sourceIid, ITypeInfo& source) {
     eventMap = MakeCounted<CEventMap>(*owner->hostValues, source);

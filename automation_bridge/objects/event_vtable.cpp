@@ -95,7 +95,6 @@ struct CEventVtable::Method {
 
 namespace {
 
-constexpr int VtableSide = -1;  // of a dual dispatch interface, for GetRefTypeOfImplType
 constexpr UINT SlotBytes = sizeof(void*);
 
 UINT OnStack(UINT bytes) {
@@ -395,16 +394,6 @@ bool IsBaseOfAll(const GUID& interfaceId) {
 }
 
 }  // namespace
-
-ComPtr<ITypeInfo> VtableSideOf(ITypeInfo& source) {
-    const CTypeAttr attributes(source);
-    if (!attributes)
-        return {};
-    if (attributes->typekind == TKIND_INTERFACE)
-        return ComPtr<ITypeInfo>(&source);
-    return attributes->typekind == TKIND_DISPATCH ? ImplementedType(source, VtableSide)
-                                                  : ComPtr<ITypeInfo>();
-}
 
 std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, ITypeInfo& vtableSide) {
     const std::span entries(EventEntries, EventEntriesEnd);

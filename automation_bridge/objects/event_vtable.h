@@ -8,12 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "automation_bridge/base/com_ptr.h"
-
-// The vtable side of a source interface: the interface itself, or the other side of a dual
-// dispatch interface. None for a pure dispatch interface, which is called through Invoke alone.
-ComPtr<ITypeInfo> VtableSideOf(ITypeInfo& source);
-
 // A source interface's own vtable, for a sink that has only IDispatch's. Each method of the
 // interface takes its arguments from the stack as its type declares them and hands them to the
 // sink's Invoke, under the method's DISPID, as the VARIANTs that a caller of Invoke would pass:

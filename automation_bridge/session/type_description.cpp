@@ -52,6 +52,16 @@ ComPtr<ITypeInfo> DispatchViewOf(ITypeInfo& type) {
     return ComPtr<ITypeInfo>(&type);
 }
 
+ComPtr<ITypeInfo> VtableSideOf(ITypeInfo& type) {
+    const CTypeAttr attributes(type);
+    if (!attributes)
+        return {};
+    if (attributes->typekind == TKIND_INTERFACE)
+        return ComPtr<ITypeInfo>(&type);
+    return attributes->typekind == TKIND_DISPATCH ? ImplementedType(type, Itself)
+                                                  : ComPtr<ITypeInfo>();
+}
+
 HRESULT GetTypeLibName(ITypeLib& library, CXString& name) {
     return ReadName(library, Itself, name);
 }

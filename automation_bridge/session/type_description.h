@@ -57,6 +57,9 @@ ComPtr<ITypeLib> LibraryOf(ITypeInfo& type);
 ComPtr<ITypeInfo> ImplementedType(ITypeInfo& type, UINT index);
 // The dispatch side of a dual interface; any other type as it is.
 ComPtr<ITypeInfo> DispatchViewOf(ITypeInfo& type);
+// The vtable side of an interface: the interface itself, or the other side of a dual dispatch
+// interface. None for a pure dispatch interface, which is called through Invoke alone.
+ComPtr<ITypeInfo> VtableSideOf(ITypeInfo& type);
 
 // Names are in the system code page.
 HRESULT GetTypeLibName(ITypeLib& library, CXString& name);
