@@ -16,19 +16,18 @@ constexpr UINT FirstSlot = 7;
 const char* const UnservedSources[] = {"IMeasuredEvents", "IAnsweringEvents"};
 enum Firing { ThroughInvoke, ThroughVtable };
 
-// The methods of IUnusualEvents, after the seven of IDispatch.
-constexpr UINT UncarriedSlot = 7;
-constexpr UINT AnsweredSlot = 8;
-constexpr UINT CountedSlot = 9;
-constexpr UINT AliasedSlot = 10;
-constexpr UINT UnansweredSlot = 11;
-constexpr UINT SmallSlot = 12;
-constexpr UINT FilledSlot = 13;
-constexpr UINT UnfilledSlot = 14;
-constexpr UINT PlacedSlot = 15;
-constexpr DISPID PlacedEvent = 9;
-enum ShapeSlot : UINT {
-    ShortValueSlot = 16,
+// The methods of IUnusualEvents, in the slots after the seven of IDispatch.
+enum UnusualSlot : UINT {
+    UncarriedSlot = 7,
+    AnsweredSlot,
+    CountedSlot,
+    AliasedSlot,
+    UnansweredSlot,
+    SmallSlot,
+    FilledSlot,
+    UnfilledSlot,
+    PlacedSlot,
+    ShortValueSlot,
     ByteValueSlot,
     BoolValueSlot,
     FloatValueSlot,
@@ -36,6 +35,7 @@ enum ShapeSlot : UINT {
     DoubleValueSlot,
     DecimalValueSlot,
 };
+constexpr DISPID PlacedEvent = 9;
 // Follows each shape of value, and shows where the value ends.
 constexpr LONG After = 7;
 
