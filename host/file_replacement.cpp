@@ -66,10 +66,14 @@ FileReplacement::FileReplacement(const std::wstring& name) : target(FullPathOf(n
 }
 
 FileReplacement::~FileReplacement() {
+    Discard();
+}
+
+void FileReplacement::Discard() {
     if (handle != INVALID_HANDLE_VALUE)
-        CloseHandle(handle);
+        CloseHandle(std::exchange(handle, INVALID_HANDLE_VALUE));
     if (!placed && !replacement.empty())
-        DeleteFileW(replacement.c_str());
+        DeleteFileW(std::exchange(replacement, L"").c_str());
 }
 
 HANDLE FileReplacement::DetachHandle() {
@@ -77,6 +81,13 @@ HANDLE FileReplacement::DetachHandle() {
 }
 
 Placement FileReplacement::Place() {
+    const Placement placement = PlaceReplacement();
+    if (placement == Placement::Refused)
+        Discard();
+    return placement;
+}
+
+Placement FileReplacement::PlaceReplacement() {
     if (replacement.empty()) {
         SetLastError(creationError);
         return std::ranges::count(FullVolumeErrors, creationError) > 0 ? Placement::Failed

@@ -32,10 +32,14 @@ public:
 
     // Puts the written, flushed and closed new file in the target's place. An existing target
     // keeps its attributes and its security. Without a new file, it tells why there is none: a
-    // full volume fails, and anything else is a refusal.
+    // full volume fails, and anything else is a refusal. A refused new file is deleted before
+    // this returns, so that its room on the volume is free for writing the target in place.
     Placement Place();
 
 private:
+    Placement PlaceReplacement();
+    void Discard();
+
     std::wstring target;
     std::wstring replacement;
     std::wstring backup;

@@ -107,10 +107,17 @@ TEST_CASE_FIXTURE(FileMovie,
                   "where Windows will not replace the file, WriteToFile writes in place") {
     const auto inUse =
         PATCH_IMPORT(library.Module(), ReplaceFileW, Failing(FALSE, ERROR_SHARING_VIOLATION));
+    // The new file is gone first, so that it does not keep the old one from fitting.
+    std::vector<std::string> beside;
+    const auto inPlace = PATCH_IMPORT(library.Module(), CreateFileA, [&](auto name, auto... rest) {
+        beside = names();
+        return CreateFileA(name, rest...);
+    });
     CHECK(run("WriteToFile") == 2);
     CHECK(FailureOf(bytes) == NoFailure);
     CHECK(contents("data") == "XY");
     CHECK(names() == std::vector<std::string>{"data"});
+    CHECK(beside == std::vector<std::string>{"data"});
 }
 
 TEST_CASE_FIXTURE(FileMovie, "an offset before the start of the file writes nothing") {

@@ -1,5 +1,6 @@
 // The writers that replace a whole file put a new one in its place only once it is on the disk.
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -39,6 +40,10 @@ std::vector<std::string> FilesIn(const std::string& folder) {
         names.push_back(entry.path().filename().string());
     std::ranges::sort(names);
     return names;
+}
+
+bool IsNewFile(const std::string& name) {
+    return name.find(".~save-") != name.npos;
 }
 
 // Leaves no byte free on the volume of the folder.
@@ -105,6 +110,28 @@ TEST_CASE_FIXTURE(ReplacingMovie, "where Windows will not replace a file, it is 
         CHECK(names() == std::vector<std::string>{"refused", "sound"});
         std::filesystem::remove(path("refused"));
         std::filesystem::remove(path("sound"));
+    }
+}
+
+TEST_CASE_FIXTURE(ReplacingMovie,
+                  "a refused replace takes its new file away before writing in place") {
+    const auto inUse = PATCH_IMPORT(library.Module(), ReplaceFileW, [](auto...) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    });
+    // On a volume with room for one copy only, the new file would keep the old one from fitting.
+    int opensBesideNewFile = 0;
+    const auto opening = PATCH_IMPORT(library.Module(), CreateFileW, [&](auto name, auto... rest) {
+        if (!std::wstring_view(name).ends_with(L".tmp") && std::ranges::any_of(names(), IsNewFile))
+            ++opensBesideNewFile;
+        return CreateFileW(name, rest...);
+    });
+    for (const Writer& writer : Writers) {
+        CAPTURE(std::string(writer.function));
+        put("refused", "the old text");
+        CHECK(write(writer, "refused") == 0);
+        CHECK(opensBesideNewFile == 0);
+        CHECK(names() == std::vector<std::string>{"refused"});
     }
 }
 
