@@ -11,10 +11,12 @@ namespace {
 
 struct Writer {
     const char* function;
-    // After the name of the file that is written.
+    // After the name of the file that is written, or before it with `targetLast`.
     std::vector<Value> args;
-    // What it answers when it fails.
+    // What it answers when it fails, and when it succeeds.
     Value failure;
+    Value success = 0;
+    bool targetLast = false;
 };
 
 const Writer Writers[] = {
@@ -24,12 +26,39 @@ const Writer Writers[] = {
     {"kfWriteList", {List(1, "two")}, 4},
 };
 
+// Into a target, from the sources that the movie puts in its folder.
+const Writer CipherWriters[] = {
+    {"kfEncryptBF", {"@plain.txt", Key}, 0, 1, true},
+    {"kfDecryptBF", {"@cipher.bin", Key}, 0, 1, true},
+};
+const std::vector<std::string> Sources = {"cipher.bin", "plain.txt"};
+
+std::vector<Writer> AllWriters() {
+    std::vector<Writer> all(std::begin(Writers), std::end(Writers));
+    all.insert(all.end(), std::begin(CipherWriters), std::end(CipherWriters));
+    return all;
+}
+
 struct ReplacingMovie : FileMovie {
     // Writes the file of that name in the movie's folder, or of that full path.
     Value write(const Writer& writer, const std::string& name) {
         std::vector<Value> args = writer.args;
-        args.insert(args.begin(), name.find('\\') == name.npos ? "@" + name : name);
+        const Value target = name.find('\\') == name.npos ? "@" + name : name;
+        args.insert(writer.targetLast ? args.end() : args.begin(), target);
         return apply(writer.function, args);
+    }
+
+    void putSources() {
+        put("plain.txt", "text");
+        put("cipher.bin", Fixture("text.cbc"));
+    }
+
+    // The names in the movie's folder but for the sources.
+    std::vector<std::string> written() const {
+        std::vector<std::string> found = names();
+        std::erase_if(found,
+                      [](const std::string& name) { return std::ranges::count(Sources, name); });
+        return found;
     }
 };
 
@@ -110,6 +139,49 @@ TEST_CASE_FIXTURE(ReplacingMovie, "where Windows will not replace a file, it is 
         CHECK(names() == std::vector<std::string>{"refused", "sound"});
         std::filesystem::remove(path("refused"));
         std::filesystem::remove(path("sound"));
+    }
+}
+
+TEST_CASE_FIXTURE(ReplacingMovie, "a new file that does not reach the disk leaves the old one") {
+    putSources();
+    const auto failing = PATCH_IMPORT(library.Module(), FlushFileBuffers, [](auto) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
+    });
+    for (const Writer& writer : AllWriters()) {
+        CAPTURE(std::string(writer.function));
+        put("old", "the old text");
+        CHECK(write(writer, "old") == writer.failure);
+        CHECK(contents("old") == "the old text");
+        CHECK(written() == std::vector<std::string>{"old"});
+    }
+}
+
+TEST_CASE_FIXTURE(ReplacingMovie,
+                  "the new file is on the disk before it takes the old one's place") {
+    putSources();
+    std::vector<std::string> calls;
+    HANDLE newFile = INVALID_HANDLE_VALUE;
+    const auto creating = PATCH_IMPORT(library.Module(), CreateFileW, [&](auto name, auto... rest) {
+        const HANDLE file = CreateFileW(name, rest...);
+        if (std::wstring_view(name).ends_with(L".tmp"))
+            newFile = file;
+        return file;
+    });
+    const auto flushing = PATCH_IMPORT(library.Module(), FlushFileBuffers, [&](HANDLE file) {
+        calls.push_back(file == newFile ? "flush the new file" : "flush another file");
+        return FlushFileBuffers(file);
+    });
+    const auto replacing = PATCH_IMPORT(library.Module(), ReplaceFileW, [&](auto... args) {
+        calls.push_back("replace");
+        return ReplaceFileW(args...);
+    });
+    for (const Writer& writer : AllWriters()) {
+        CAPTURE(std::string(writer.function));
+        put("old", "the old text");
+        calls.clear();
+        CHECK(write(writer, "old") == writer.success);
+        CHECK(calls == std::vector<std::string>{"flush the new file", "replace"});
     }
 }
 
