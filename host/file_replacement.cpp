@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "host/disk_files.h"
@@ -47,11 +48,48 @@ bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A name with these finds other files than the one it names.
+constexpr wchar_t Wildcards[] = L"*?<>\"";
+
+// The file's own entry in its folder, not that of a file it links to.
+std::optional<WIN32_FIND_DATAW> FindEntry(const std::wstring& path) {
+    WIN32_FIND_DATAW entry;
+    if (path.find_first_of(Wildcards) != path.npos)
+        return std::nullopt;
+    const HANDLE search = FindFirstFileW(path.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    FindClose(search);
+    return entry;
+}
+
+// Whether the file has other names, which would keep the old content if a new file took this one.
+bool HasOtherNames(const std::wstring& path) {
+    constexpr DWORD AnySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, AnySharing, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool linked =
+        GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1;
+    CloseHandle(file);
+    return linked;
+}
+
 }  // namespace
 
 FileReplacement::FileReplacement(const std::wstring& name) : target(FullPathOf(name)) {
     if (target.empty() || IsDevicePath<wchar_t>(target))
         return;
+    // A link, symbolic or hard, is written in place, so that it keeps leading to the new content.
+    // Windows gives the new file the target's name as it is given here, so it gets the spelling
+    // that the target has on the disk.
+    if (const std::optional entry = FindEntry(target)) {
+        if ((entry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || HasOtherNames(target))
+            return;
+        target = target.substr(0, target.find_last_of(L'\\') + 1) + entry->cFileName;
+    }
     for (int attempt = 0; attempt < NameAttempts && handle == INVALID_HANDLE_VALUE; ++attempt) {
         const std::wstring tag = UniqueTag();
         replacement = target + L".~save-" + tag + L".tmp";

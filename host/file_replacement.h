@@ -10,8 +10,8 @@
 enum class Placement {
     Placed,  // the target holds the new content
     Failed,  // the target is as it was, and GetLastError says why
-    // Windows replaces no file here: the target is a device, in use, or in a folder closed to new
-    // files. The target is as it was, and may still be written in place.
+    // Windows replaces no file here: the target is a device, a link, in use, or in a folder closed
+    // to new files. The target is as it was, and may still be written in place.
     Refused,
 };
 

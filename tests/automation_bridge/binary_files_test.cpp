@@ -120,6 +120,19 @@ TEST_CASE_FIXTURE(FileMovie,
     CHECK(beside == std::vector<std::string>{"data"});
 }
 
+TEST_CASE_FIXTURE(FileMovie, "WriteToFile keeps the file's other names and its name's spelling") {
+    const std::wstring link = std::filesystem::path(path("link")).wstring();
+    REQUIRE(CreateHardLinkW(link.c_str(), std::filesystem::path(path("data")).wstring().c_str(),
+                            nullptr));
+    CHECK(bytes.call("WriteToFile", path("link")) == 2);
+    CHECK(contents("data") == "XY");
+    CHECK(names() == std::vector<std::string>{"data", "link"});
+
+    put("Mixed", "old");
+    CHECK(bytes.call("WriteToFile", path("MIXED")) == 2);
+    CHECK(names() == std::vector<std::string>{"Mixed", "data", "link"});
+}
+
 TEST_CASE_FIXTURE(FileMovie, "an offset before the start of the file writes nothing") {
     CHECK(run("AppendToFile", {-11, 1}) == 0);
     CHECK(FailureOf(bytes) == SystemFailure(ERROR_NEGATIVE_SEEK));

@@ -207,13 +207,73 @@ TEST_CASE_FIXTURE(ReplacingMovie,
     }
 }
 
+TEST_CASE_FIXTURE(ReplacingMovie, "a save under one of a file's names changes it under all") {
+    putSources();
+    const std::wstring file = std::filesystem::path(path("file")).wstring();
+    const std::wstring link = std::filesystem::path(path("link")).wstring();
+    for (const Writer& writer : AllWriters()) {
+        CAPTURE(std::string(writer.function));
+        REQUIRE(write(writer, "sound") == writer.success);
+        put("file", "the old text");
+        REQUIRE(CreateHardLinkW(link.c_str(), file.c_str(), nullptr));
+        CHECK(write(writer, "link") == writer.success);
+        CHECK(contents("file") == contents("sound"));
+        CHECK(contents("link") == contents("sound"));
+        CHECK(written() == std::vector<std::string>{"file", "link", "sound"});
+        for (const char* name : {"file", "link", "sound"})
+            std::filesystem::remove(path(name));
+    }
+}
+
+// Wine makes no symbolic link, and shows one made outside it as a plain file; Windows marks the
+// entry of a symbolic link or a junction as a reparse point.
+TEST_CASE_FIXTURE(ReplacingMovie, "a save through a symbolic link is written where it leads") {
+    putSources();
+    const auto marking = PATCH_IMPORT(library.Module(), FindFirstFileW, [](auto name, auto entry) {
+        const HANDLE search = FindFirstFileW(name, entry);
+        if (std::wstring_view(name).ends_with(L"\\link"))
+            entry->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        return search;
+    });
+    int replaces = 0;
+    const auto replacing = PATCH_IMPORT(library.Module(), ReplaceFileW, [&](auto... args) {
+        ++replaces;
+        return ReplaceFileW(args...);
+    });
+    for (const Writer& writer : AllWriters()) {
+        CAPTURE(std::string(writer.function));
+        REQUIRE(write(writer, "sound") == writer.success);
+        put("link", "the old text");
+        replaces = 0;
+        CHECK(write(writer, "link") == writer.success);
+        CHECK(replaces == 0);
+        CHECK(contents("link") == contents("sound"));
+        CHECK(written() == std::vector<std::string>{"link", "sound"});
+    }
+}
+
+TEST_CASE_FIXTURE(ReplacingMovie, "a replaced file keeps its name as it is spelled") {
+    putSources();
+    for (const Writer& writer : AllWriters()) {
+        CAPTURE(std::string(writer.function));
+        put("Mixed.txt", "the old text");
+        CHECK(write(writer, "MIXED.TXT") == writer.success);
+        CHECK(written() == std::vector<std::string>{"Mixed.txt"});
+        CHECK(contents("Mixed.txt") != "the old text");
+    }
+}
+
 TEST_CASE_FIXTURE(ReplacingMovie, "the new file lies beside the old one, named for what it is") {
     put("notes.txt", "old");
     std::vector<std::wstring> created;
-    const auto watching = PATCH_IMPORT(library.Module(), CreateFileW, [&](auto name, auto... rest) {
-        created.push_back(name);
-        return CreateFileW(name, rest...);
-    });
+    const auto watching =
+        PATCH_IMPORT(library.Module(), CreateFileW,
+                     [&](LPCWSTR name, DWORD access, DWORD sharing, auto security,
+                         DWORD disposition, auto... rest) {
+                         if (disposition != OPEN_EXISTING)
+                             created.push_back(name);
+                         return CreateFileW(name, access, sharing, security, disposition, rest...);
+                     });
     CHECK(call("kfWriteFile", "@notes.txt", "new") == 0);
     CHECK(contents("notes.txt") == "new");
     CHECK(names() == std::vector<std::string>{"notes.txt"});
