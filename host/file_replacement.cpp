@@ -12,17 +12,21 @@
 namespace {
 
 constexpr int NameAttempts = 16;
-constexpr DWORD ReplaceFlags = REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS;
+// Without REPLACEFILE_IGNORE_ACL_ERRORS: a new file that cannot take the old one's security does
+// not take its place, and the old file is written in place, keeping its security.
+constexpr DWORD ReplaceFlags = REPLACEFILE_IGNORE_MERGE_ERRORS;
 constexpr DWORD MoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
 
-// What Windows says when it will not rename or remove this target, or not on this volume, while
-// the target itself could still be written.
+// What Windows says when it will not rename or remove this target, or not on this volume, or
+// cannot give the new file the target's security, while the target itself could still be written.
 constexpr std::array RefusalErrors = {
     DWORD{ERROR_ACCESS_DENIED},
     DWORD{ERROR_SHARING_VIOLATION},
     DWORD{ERROR_LOCK_VIOLATION},
     DWORD{ERROR_USER_MAPPED_FILE},
     DWORD{ERROR_UNABLE_TO_REMOVE_REPLACED},
+    DWORD{ERROR_UNABLE_TO_MOVE_REPLACEMENT},
+    DWORD{ERROR_UNABLE_TO_MOVE_REPLACEMENT_2},
     DWORD{ERROR_NOT_SUPPORTED},
     DWORD{ERROR_INVALID_FUNCTION},
     DWORD{ERROR_CALL_NOT_IMPLEMENTED},
@@ -138,7 +142,8 @@ Placement FileReplacement::PlaceReplacement() {
         return Placement::Placed;
     }
     DWORD error = GetLastError();
-    // Windows may have moved the target aside before it failed. It goes back, or stays there.
+    // Windows may have moved the target aside before it failed. It goes back, or stays there;
+    // only a target that is whole in its place again may be written there.
     if (!Exists(target) && Exists(backup) && !MoveFileExW(backup.c_str(), target.c_str(), 0)) {
         SetLastError(error);
         return Placement::Failed;

@@ -82,10 +82,10 @@ TEST_CASE_FIXTURE(FileMovie, "WriteToFile puts a new file in place only once it 
         CHECK(RecordedBy(bytes) == ERROR_WRITE_FAULT);
     }
     SUBCASE("a failed replace") {
-        const auto patch = PATCH_IMPORT(library.Module(), ReplaceFileW,
-                                        Failing(FALSE, ERROR_UNABLE_TO_MOVE_REPLACEMENT));
+        const auto patch =
+            PATCH_IMPORT(library.Module(), ReplaceFileW, Failing(FALSE, ERROR_WRITE_FAULT));
         run("WriteToFile");
-        CHECK(RecordedBy(bytes) == ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+        CHECK(RecordedBy(bytes) == ERROR_WRITE_FAULT);
     }
     SUBCASE("no room for a new file") {
         const auto patch = PATCH_IMPORT(library.Module(), CreateFileW,

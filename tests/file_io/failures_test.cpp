@@ -201,7 +201,7 @@ TEST_CASE_FIXTURE(SweepMovie, "no write that stops half-way passes for success")
 }
 
 TEST_CASE_FIXTURE(SweepMovie, "no flush or replace that fails passes for success") {
-    SWEEP_FAILURES_WITH(ReplaceFileW, ERROR_UNABLE_TO_MOVE_REPLACEMENT);
+    SWEEP_FAILURES_WITH(ReplaceFileW, ERROR_WRITE_FAULT);
     flushesFail = true;
     SWEEP_FAILURES_WITH(FlushFileBuffers, ERROR_WRITE_FAULT);
 }

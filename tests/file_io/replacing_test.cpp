@@ -263,6 +263,42 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a replaced file keeps its name as it is spell
     }
 }
 
+// Windows reports these also when it cannot give the new file the old one's security.
+TEST_CASE_FIXTURE(ReplacingMovie,
+                  "a replace that Windows gives up with the old file whole is "
+                  "written in place, so that the file keeps its security") {
+    putSources();
+    const struct {
+        DWORD error;
+        bool movesOldFileAside;
+    } refusals[] = {
+        {ERROR_UNABLE_TO_REMOVE_REPLACED, false},
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT, false},
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true},
+    };
+    for (const auto& [error, movesOldFileAside] : refusals) {
+        DWORD flags = 0;
+        const auto refusing =
+            PATCH_IMPORT(library.Module(), ReplaceFileW,
+                         [&](auto replaced, auto, LPCWSTR backup, DWORD given, auto...) {
+                             flags = given;
+                             if (movesOldFileAside)
+                                 MoveFileW(replaced, backup);
+                             SetLastError(error);
+                             return FALSE;
+                         });
+        for (const Writer& writer : AllWriters()) {
+            CAPTURE(error);
+            CAPTURE(std::string(writer.function));
+            put("old", "the old text, which is longer");
+            CHECK(write(writer, "old") == writer.success);
+            CHECK(contents("old") != "the old text, which is longer");
+            CHECK(written() == std::vector<std::string>{"old"});
+            CHECK((flags & REPLACEFILE_IGNORE_ACL_ERRORS) == 0);
+        }
+    }
+}
+
 TEST_CASE_FIXTURE(ReplacingMovie, "the new file lies beside the old one, named for what it is") {
     put("notes.txt", "old");
     std::vector<std::wstring> created;
