@@ -58,8 +58,9 @@ File OpenFileWithFlags(const std::wstring& path, int flags, FileResult missing) 
 }
 
 File OpenShared(const std::wstring& path, DWORD access, DWORD disposition) {
-    if (NamesDevice(path))
+    const bool reading = access & GENERIC_READ;
+    if (reading && NamesDevice(path))
         return File();
     File file(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition);
-    return file && IsDiskFile(file.Handle()) ? std::move(file) : File();
+    return file && (!reading || IsDiskFile(file.Handle())) ? std::move(file) : File();
 }

@@ -26,6 +26,6 @@ void CreateFoldersOf(const std::wstring& path);
 File OpenFileWithFlags(const std::wstring& path, int flags,
                        FileResult missing = FileResultReadFailed);
 
-// Opens a file on a disk that others may read and write meanwhile, and creates no folder. Empty
-// on failure, and for a device or a pipe.
+// Opens a file that others may read and write meanwhile, and creates no folder. Empty on failure,
+// and for reading a device or a pipe, which is written like a file.
 File OpenShared(const std::wstring& path, DWORD access, DWORD disposition = OPEN_EXISTING);

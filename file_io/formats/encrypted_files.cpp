@@ -14,6 +14,7 @@
 #include "file_io/files/names.h"
 #include "file_io/files/opening.h"
 #include "file_io/files/whole_files.h"
+#include "host/disk_files.h"
 
 namespace {
 
@@ -150,17 +151,19 @@ void WriteTransformed(Pump& pump, const Pass& pass, const File& target, std::int
     }
 }
 
-// Whatever its name, a target may be the source itself.
+// Whatever its name, a target may be the source itself, which is a file on a disk.
 bool IsSourceItself(const File& source, const std::wstring& targetPath) {
+    if (NamesDevice(targetPath))
+        return false;
     const File target = OpenShared(targetPath, FILE_READ_ATTRIBUTES);
     return target && Require(source.IsSameFileAs(target), FileResultOpenFailed);
 }
 
-// A target that exists is emptied only once it is known to be another file.
+// A target that exists is emptied only once it is known to be another file. A device has no end.
 File OpenOtherTarget(const std::wstring& path) {
     File target = OpenShared(path, GENERIC_WRITE, OPEN_ALWAYS);
     Require(static_cast<bool>(target), FileResultOpenFailed);
-    Require(target.EndAt(0), FileResultWriteFailed);
+    Require(!IsDiskFile(target.Handle()) || target.EndAt(0), FileResultWriteFailed);
     return target;
 }
 

@@ -105,3 +105,13 @@ TEST_CASE_FIXTURE(FileMovie, "a device or a pipe is no file: nothing reads it or
     }
     CHECK(!exists("target"));
 }
+
+TEST_CASE_FIXTURE(FileMovie, "the cipher functions write into a device as into a file") {
+    put("plain.txt", "text");
+    put("cipher.bin", Fixture("text.cbc"));
+    CHECK(call("kfEncryptBF", "@plain.txt", Key, "NUL") == 1);
+    CHECK(call("kfDecryptBF", "@cipher.bin", Key, "NUL") == 1);
+    CHECK(contents("plain.txt") == "text");
+    CHECK(contents("cipher.bin") == Fixture("text.cbc"));
+    CHECK(names() == std::vector<std::string>{"cipher.bin", "plain.txt"});
+}
