@@ -33,8 +33,10 @@ constexpr std::array RefusalErrors = {
     DWORD{ERROR_INVALID_PARAMETER},
 };
 
-// What Windows says when a volume has no room even for an empty new file.
-constexpr std::array FullVolumeErrors = {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_HANDLE_DISK_FULL}};
+// What Windows says when a volume, or the user's share of it, has no room even for an empty new
+// file. Writing in place would then cut the target.
+constexpr std::array FullVolumeErrors = {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_HANDLE_DISK_FULL},
+                                         DWORD{ERROR_DISK_QUOTA_EXCEEDED}};
 
 // The golden ratio in 32 bits: multiplied by it, numbers that lie close lie far apart.
 constexpr DWORD Spreading = 0x9E3779B9;

@@ -4,6 +4,11 @@
 
 #include <string>
 
+// Windows' code for a user whose share of a volume is full, which this compiler's headers lack.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
+
 // Replacing a whole file so that no failure loses it. The new content goes into a new file beside
 // the target, on the same volume, and takes the target's place in one step once it is on the disk.
 
@@ -32,8 +37,8 @@ public:
 
     // Puts the written, flushed and closed new file in the target's place. An existing target
     // keeps its attributes and its security. Without a new file, it tells why there is none: a
-    // full volume fails, and anything else is a refusal. A refused new file is deleted before
-    // this returns, so that its room on the volume is free for writing the target in place.
+    // full volume or quota fails, and anything else is a refusal. A refused new file is deleted
+    // before this returns, so that its room on the volume is free for writing the target in place.
     Placement Place();
 
 private:

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "host/file_replacement.h"
 #include "tests/file_io/movie.h"
 #include "tests/support/import_patch.h"
 
@@ -107,19 +108,23 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a new file that cannot be put in place is not
 }
 
 TEST_CASE_FIXTURE(ReplacingMovie, "a volume without room for a new file leaves the old one") {
-    const auto full = PATCH_IMPORT(library.Module(), CreateFileW, [](auto name, auto... rest) {
-        if (std::wstring_view(name).ends_with(L".tmp")) {
-            SetLastError(ERROR_DISK_FULL);
-            return INVALID_HANDLE_VALUE;
+    // A full quota leaves no room either, and writing in place would cut the old file.
+    for (const DWORD error : {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_DISK_QUOTA_EXCEEDED}}) {
+        const auto full = PATCH_IMPORT(library.Module(), CreateFileW, [&](auto name, auto... rest) {
+            if (std::wstring_view(name).ends_with(L".tmp")) {
+                SetLastError(error);
+                return INVALID_HANDLE_VALUE;
+            }
+            return CreateFileW(name, rest...);
+        });
+        for (const Writer& writer : Writers) {
+            CAPTURE(error);
+            CAPTURE(std::string(writer.function));
+            put("old", "the old text");
+            CHECK(write(writer, "old") == writer.failure);
+            CHECK(contents("old") == "the old text");
+            CHECK(names() == std::vector<std::string>{"old"});
         }
-        return CreateFileW(name, rest...);
-    });
-    for (const Writer& writer : Writers) {
-        CAPTURE(std::string(writer.function));
-        put("old", "the old text");
-        CHECK(write(writer, "old") == writer.failure);
-        CHECK(contents("old") == "the old text");
-        CHECK(names() == std::vector<std::string>{"old"});
     }
 }
 
