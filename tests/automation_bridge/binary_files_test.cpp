@@ -1,7 +1,10 @@
 // The Binary wrapper and files.
 
+#include <fstream>
+
 #include "tests/automation_bridge/helper_movie.h"
 #include "tests/support/devices.h"
+#include "tests/support/full_volume.h"
 
 namespace {
 
@@ -101,6 +104,26 @@ TEST_CASE_FIXTURE(FileMovie, "WriteToFile puts a new file in place only once it 
     }
     CHECK(contents("data") == "0123456789");
     CHECK(names() == alone);
+}
+
+TEST_CASE_FIXTURE(FileMovie,
+                  "on a full volume, WriteToFile that does not fit leaves the old file") {
+    const std::optional folder = FullVolumeFolder();
+    if (!folder) {
+        MESSAGE("skipped: no small volume was mounted, as the tests do not run as root");
+        return;
+    }
+    const std::string save = *folder + "\\save";
+    std::filesystem::remove(*folder + "\\filler");
+    { std::ofstream(save, std::ios::binary) << "the old save"; }
+    FillVolume(*folder);
+
+    CHECK(bytes.call("WriteToFile", save) == 0);
+    CHECK(RecordedBy(bytes) == ERROR_DISK_FULL);
+    CHECK(contents(save) == "the old save");
+    CHECK(FilesIn(*folder) == std::vector<std::string>{"filler", "save"});
+    std::filesystem::remove(*folder + "\\filler");
+    std::filesystem::remove(save);
 }
 
 TEST_CASE_FIXTURE(FileMovie,

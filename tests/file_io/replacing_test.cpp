@@ -1,11 +1,11 @@
 // The writers that replace a whole file put a new one in its place only once it is on the disk.
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 
 #include "host/file_replacement.h"
 #include "tests/file_io/movie.h"
+#include "tests/support/full_volume.h"
 #include "tests/support/import_patch.h"
 
 namespace {
@@ -63,31 +63,8 @@ struct ReplacingMovie : FileMovie {
     }
 };
 
-// The names of the files in a folder, and the files whose names they are.
-std::vector<std::string> FilesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
-}
-
 bool IsNewFile(const std::string& name) {
     return name.find(".~save-") != name.npos;
-}
-
-// Leaves no byte free on the volume of the folder.
-void FillVolume(const std::string& folder) {
-    const HANDLE filler = CreateFileA((folder + "\\filler").c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_ALWAYS, 0, nullptr);
-    REQUIRE(filler != INVALID_HANDLE_VALUE);
-    const std::string block(4096, 'f');
-    DWORD written = 0;
-    for (std::size_t size = block.size(); size > 0; size /= 2) {
-        while (WriteFile(filler, block.data(), size, &written, nullptr) && written == size) {
-        }
-    }
-    CloseHandle(filler);
 }
 
 }  // namespace
@@ -187,6 +164,24 @@ TEST_CASE_FIXTURE(ReplacingMovie,
         calls.clear();
         CHECK(write(writer, "old") == writer.success);
         CHECK(calls == std::vector<std::string>{"flush the new file", "replace"});
+    }
+}
+
+TEST_CASE_FIXTURE(ReplacingMovie, "a folder closed to new files has its file written in place") {
+    putSources();
+    const auto closed = PATCH_IMPORT(library.Module(), CreateFileW, [](auto name, auto... rest) {
+        if (std::wstring_view(name).find(L".~save-") != std::wstring_view::npos) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        return CreateFileW(name, rest...);
+    });
+    for (const Writer& writer : AllWriters()) {
+        CAPTURE(std::string(writer.function));
+        put("old", "the old text, which is longer");
+        CHECK(write(writer, "old") == writer.success);
+        CHECK(contents("old") != "the old text, which is longer");
+        CHECK(written() == std::vector<std::string>{"old"});
     }
 }
 
@@ -331,29 +326,23 @@ TEST_CASE_FIXTURE(ReplacingMovie, "the new file lies beside the old one, named f
 }
 
 TEST_CASE_FIXTURE(ReplacingMovie, "on a full volume, a save that does not fit leaves the old one") {
-    // scripts/test mounts a small volume when it runs as root.
-    const char* volume = std::getenv("FULL_VOLUME_FOLDER");
-    if (!volume) {
+    const std::optional folder = FullVolumeFolder();
+    if (!folder) {
         MESSAGE("skipped: no small volume was mounted, as the tests do not run as root");
         return;
     }
-    std::string folder = "Z:" + std::string(volume);
-    std::ranges::replace(folder, '/', '\\');
-    const std::string save = folder + "\\save";
-    put("plain.txt", "text");
-    std::filesystem::remove(folder + "\\filler");
+    const std::string save = *folder + "\\save";
+    putSources();
+    std::filesystem::remove(*folder + "\\filler");
     { std::ofstream(save, std::ios::binary) << "the old save"; }
-    FillVolume(folder);
+    FillVolume(*folder);
 
-    for (const Writer& writer : Writers) {
+    for (const Writer& writer : AllWriters()) {
         CAPTURE(std::string(writer.function));
         CHECK(write(writer, save) == writer.failure);
         CHECK(contents(save) == "the old save");
-        CHECK(FilesIn(folder) == std::vector<std::string>{"filler", "save"});
+        CHECK(FilesIn(*folder) == std::vector<std::string>{"filler", "save"});
     }
-    CHECK(call("kfEncryptBF", "@plain.txt", Key, save) == 0);
-    CHECK(contents(save) == "the old save");
-    CHECK(FilesIn(folder) == std::vector<std::string>{"filler", "save"});
-    std::filesystem::remove(folder + "\\filler");
+    std::filesystem::remove(*folder + "\\filler");
     std::filesystem::remove(save);
 }
