@@ -346,3 +346,25 @@ TEST_CASE_FIXTURE(ReplacingMovie, "on a full volume, a save that does not fit le
     std::filesystem::remove(*folder + "\\filler");
     std::filesystem::remove(save);
 }
+
+TEST_CASE_FIXTURE(ReplacingMovie,
+                  "on a small volume, a refused replace leaves room to write in place") {
+    const std::optional folder = FullVolumeFolder();
+    if (!folder) {
+        MESSAGE("skipped: no small volume was mounted, as the tests do not run as root");
+        return;
+    }
+    // The volume holds both files, but not the new one twice.
+    const std::string save = *folder + "\\save";
+    const std::string text(560'000, 'n');
+    std::filesystem::remove(*folder + "\\filler");
+    { std::ofstream(save, std::ios::binary) << std::string(400'000, 'o'); }
+    const auto inUse = PATCH_IMPORT(library.Module(), ReplaceFileW, [](auto...) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    });
+    CHECK(call("kfWriteFile", save, text) == 0);
+    CHECK(contents(save) == text);
+    CHECK(FilesIn(*folder) == std::vector<std::string>{"save"});
+    std::filesystem::remove(save);
+}
