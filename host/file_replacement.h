@@ -36,9 +36,10 @@ public:
     HANDLE DetachHandle();
 
     // Puts the written, flushed and closed new file in the target's place. An existing target
-    // keeps its attributes and its security. Without a new file, it tells why there is none: a
-    // full volume or quota fails, and anything else is a refusal. A refused new file is deleted
-    // before this returns, so that its room on the volume is free for writing the target in place.
+    // keeps its attributes, its security and the spelling of its name. Without a new file, it tells
+    // why there is none: a full volume or quota fails, and anything else is a refusal. A refused
+    // new file is deleted before this returns, so that its room on the volume is free for writing
+    // the target in place.
     Placement Place();
 
 private:
@@ -50,6 +51,6 @@ private:
     std::wstring backup;
     HANDLE handle = INVALID_HANDLE_VALUE;
     bool placed = false;
-    // Why no new file was made.
+    // Why no new file was made; none is made for a device or a link.
     DWORD creationError = ERROR_NOT_SUPPORTED;
 };
