@@ -18,10 +18,14 @@ constexpr std::size_t FillerBlockSize = 4096;
 
 std::optional<std::string> FullVolumeFolder() {
     const char* volume = std::getenv("FULL_VOLUME_FOLDER");
-    if (!volume)
+    if (!volume) {
+        MESSAGE("skipped: no small volume was mounted, as the tests do not run as root");
         return std::nullopt;
+    }
     std::string folder = LinuxRoot + std::string(volume);
     std::ranges::replace(folder, '/', '\\');
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        std::filesystem::remove_all(entry.path());
     return folder;
 }
 

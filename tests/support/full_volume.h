@@ -7,7 +7,8 @@
 // A small volume of the tests' own, which scripts/test mounts when it runs as root, to show what a
 // full disk does to a save. The tests that fill it take turns with it.
 
-// Its folder, as Windows names it; none when no volume was mounted.
+// Its folder, as Windows names it, emptied of what other tests left. None when no volume was
+// mounted, and then the test says that it is skipped.
 std::optional<std::string> FullVolumeFolder();
 
 // Leaves no byte free on the volume of the folder, in a file named "filler".
