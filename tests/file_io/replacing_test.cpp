@@ -28,9 +28,10 @@ const Writer Writers[] = {
 };
 
 // Into a target, from the sources that the movie puts in its folder.
+constexpr bool TargetLast = true;
 const Writer CipherWriters[] = {
-    {"kfEncryptBF", {"@plain.txt", Key}, 0, 1, true},
-    {"kfDecryptBF", {"@cipher.bin", Key}, 0, 1, true},
+    {"kfEncryptBF", {"@plain.txt", Key}, 0, 1, TargetLast},
+    {"kfDecryptBF", {"@cipher.bin", Key}, 0, 1, TargetLast},
 };
 const std::vector<std::string> Sources = {"cipher.bin", "plain.txt"};
 
@@ -57,8 +58,8 @@ struct ReplacingMovie : FileMovie {
     // The names in the movie's folder but for the sources.
     std::vector<std::string> written() const {
         std::vector<std::string> found = names();
-        std::erase_if(found,
-                      [](const std::string& name) { return std::ranges::count(Sources, name); });
+        std::erase_if(
+            found, [](const std::string& name) { return std::ranges::count(Sources, name) > 0; });
         return found;
     }
 };
