@@ -26,8 +26,8 @@ constexpr MessageRange KeyboardMessages{WM_KEYDOWN, WM_SYSDEADCHAR + 1};
 constexpr MessageRange PaintMessages{WM_PAINT, WM_PAINT};
 
 // Windows hands out WM_QUIT whatever range is asked for. It is neither input nor ours to discard.
-bool Peek(MSG& message, MessageRange range, UINT removal, HWND window = nullptr) {
-    if (!PeekMessageA(&message, window, range.first, range.last, removal | PM_NOYIELD))
+bool Peek(MSG& message, MessageRange range, UINT removal) {
+    if (!PeekMessageA(&message, nullptr, range.first, range.last, removal | PM_NOYIELD))
         return false;
     if (message.message == WM_QUIT && removal == PM_REMOVE)
         PostQuitMessage(message.wParam);
@@ -49,11 +49,12 @@ BOOL CALLBACK NoteUnpaintedFamily(HWND window, LPARAM windows) {
     return TRUE;
 }
 
-// This thread's windows, children included, that wait to be painted.
+// This thread's windows that wait to be painted, wherever their parents live: a player window may
+// sit inside a browser's window of another thread or process, so every window of the desktop is
+// seen.
 WindowList UnpaintedWindows() {
     WindowList windows;
-    EnumThreadWindows(GetCurrentThreadId(), NoteUnpaintedFamily,
-                      reinterpret_cast<LPARAM>(&windows));
+    EnumWindows(NoteUnpaintedFamily, reinterpret_cast<LPARAM>(&windows));
     return windows;
 }
 
@@ -82,14 +83,13 @@ void FlushInput() {
     }
 }
 
-// A window whose handler leaves it unpainted asks again at once, so each window that waits when
-// the step begins is painted once.
+// A window whose handler leaves it unpainted asks again at once, and the queue hands out no paint
+// for a window below it, so each window that waits when the step begins is sent one paint of its
+// own, its children left to their own turn.
 void DispatchPaintMessages() {
     MSG message;
     if (!Peek(message, PaintMessages, PM_NOREMOVE))
         return;
-    for (const HWND window : UnpaintedWindows()) {
-        if (Peek(message, PaintMessages, PM_REMOVE, window) && message.hwnd == window)
-            DispatchMessageA(&message);
-    }
+    for (const HWND window : UnpaintedWindows())
+        RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_NOCHILDREN);
 }

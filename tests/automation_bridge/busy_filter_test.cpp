@@ -102,6 +102,81 @@ struct UnpaintableWindow {
     HWND window;
 };
 
+// A window that its paint validates, and that counts the paints that it is sent.
+LRESULT CALLBACK CountsPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message != WM_PAINT)
+        return DefWindowProcA(window, message, wParam, lParam);
+    PAINTSTRUCT paint;
+    BeginPaint(window, &paint);
+    EndPaint(window, &paint);
+    if (auto* paints = reinterpret_cast<int*>(GetWindowLongPtrA(window, GWLP_USERDATA)))
+        ++*paints;
+    return 0;
+}
+
+constexpr int TestWindowSize = 100;
+
+struct PlainWindow {
+    explicit PlainWindow(POINT at, HWND parent = nullptr) {
+        WNDCLASSA kind{};
+        kind.lpfnWndProc = CountsPaints;
+        kind.hInstance = GetModuleHandleA(nullptr);
+        kind.lpszClassName = "Plain";
+        RegisterClassA(&kind);
+        const DWORD style = (parent ? WS_CHILD : WS_OVERLAPPEDWINDOW) | WS_VISIBLE;
+        window = CreateWindowExA(0, kind.lpszClassName, "", style, at.x, at.y, TestWindowSize,
+                                 TestWindowSize, parent, nullptr, kind.hInstance, nullptr);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&paints));
+    }
+    PlainWindow(const PlainWindow&) = delete;
+    PlainWindow& operator=(const PlainWindow&) = delete;
+    ~PlainWindow() { DestroyWindow(window); }
+
+    HWND window;
+    int paints = 0;
+};
+
+// A top-level window of a thread of its own, as a browser's window is to a player inside it. The
+// thread pumps its messages until it is asked to quit; every wait on it has an end.
+constexpr DWORD ThreadPatienceMilliseconds = 10'000;
+
+class ForeignWindow {
+public:
+    ForeignWindow()
+        : made(CreateEventA(nullptr, TRUE, FALSE, nullptr)),
+          thread(CreateThread(nullptr, 0, Run, this, 0, &threadId)) {
+        WaitForSingleObject(made, ThreadPatienceMilliseconds);
+    }
+    ForeignWindow(const ForeignWindow&) = delete;
+    ForeignWindow& operator=(const ForeignWindow&) = delete;
+    ~ForeignWindow() {
+        PostThreadMessageA(threadId, WM_QUIT, 0, 0);
+        WaitForSingleObject(thread, ThreadPatienceMilliseconds);
+        CloseHandle(thread);
+        CloseHandle(made);
+    }
+
+    HWND window = nullptr;
+
+private:
+    static DWORD WINAPI Run(void* self) {
+        ForeignWindow& foreign = *static_cast<ForeignWindow*>(self);
+        foreign.window = CreateWindowExA(0, "Static", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                         2 * TestWindowSize, 0, 2 * TestWindowSize,
+                                         2 * TestWindowSize, nullptr, nullptr, nullptr, nullptr);
+        SetEvent(foreign.made);
+        MSG message;
+        while (GetMessageA(&message, nullptr, 0, 0) > 0)
+            DispatchMessageA(&message);
+        DestroyWindow(foreign.window);
+        return 0;
+    }
+
+    HANDLE made;
+    DWORD threadId = 0;
+    HANDLE thread;
+};
+
 }  // namespace
 
 TEST_CASE_FIXTURE(BusyMovie,
@@ -247,6 +322,39 @@ TEST_CASE_FIXTURE(BusyMovie, "a window that never stops asking is painted once i
     CHECK(!GetUpdateRect(AppWindow(), nullptr, FALSE));
     CHECK(pending(0) == PENDINGMSG_WAITNOPROCESS);
     CHECK(paintsAsked == 2);
+}
+
+TEST_CASE_FIXTURE(BusyMovie, "a window below one that never stops asking is painted in each wait") {
+    PlainWindow below({TestWindowSize / 2, TestWindowSize / 2});
+    const UnpaintableWindow unpaintable;
+    REQUIRE(below.window);
+    REQUIRE(unpaintable.window);
+    SetWindowPos(unpaintable.window, HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    InvalidateRect(unpaintable.window, nullptr, TRUE);
+    paintsAsked = 0;
+
+    for (const int wait : {1, 2}) {
+        InvalidateRect(below.window, nullptr, TRUE);
+        CHECK(pending(0) == PENDINGMSG_WAITNOPROCESS);
+        CHECK(below.paints == wait);
+        CHECK(!GetUpdateRect(below.window, nullptr, FALSE));
+        CHECK(paintsAsked == wait);
+    }
+}
+
+TEST_CASE_FIXTURE(BusyMovie,
+                  "a window inside another thread's window is painted while a call waits") {
+    const ForeignWindow browser;
+    REQUIRE(browser.window);
+    PlainWindow player({0, 0}, browser.window);
+    REQUIRE(player.window);
+    InvalidateRect(player.window, nullptr, TRUE);
+    REQUIRE(GetUpdateRect(player.window, nullptr, FALSE));
+
+    CHECK(pending(0) == PENDINGMSG_WAITNOPROCESS);
+    CHECK(player.paints == 1);
+    CHECK(!GetUpdateRect(player.window, nullptr, FALSE));
 }
 
 TEST_CASE_FIXTURE(BusyMovie, "a busy handler may remove itself, or the whole extension object") {
