@@ -191,3 +191,40 @@ TEST_CASE_FIXTURE(HelperMovie, "a script cannot hand a wrapper an address") {
     CHECK(CODE_OF(probe.set("DataAsPointer", 4)) == HostErrBadValue);
     CHECK(probe.call("Echo", 5) == 5);
 }
+
+TEST_CASE_FIXTURE(HelperMovie,
+                  "while the bridge fills a wrapper, a script still cannot hand one an address") {
+    const DATE date = 2.0;
+    const Variant other = toCom(create());
+    const Value probe = create();
+    const Variant probeBefore = toCom(probe);
+    const auto write = [](const Value& target, const void* address) {
+        const auto number = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(address));
+        return CODE_OF(target.set("DataAsPointer", number));
+    };
+
+    // The server runs the script while the new wrapper takes its object, before and after the
+    // script has the bridge make a wrapper of its own. A wrapper that lets the address in takes
+    // the object and asks it for its type, so the script runs once.
+    std::vector<HRESULT> codes;
+    Value moment;
+    bool isFirstTime = true;
+    server.before["GetTypeInfo"] = [&] {
+        if (!std::exchange(isFirstTime, false))
+            return S_OK;
+        codes.push_back(write(probe, other.pdispVal));
+        moment = wrapper("Date");
+        codes.push_back(write(probe, other.pdispVal));
+        codes.push_back(write(moment, &date));
+        return S_OK;
+    };
+    const Value filled = create();
+    server.before.erase("GetTypeInfo");
+
+    CHECK(codes == std::vector{HostErrBadValue, HostErrBadValue, HostErrBadValue});
+    CHECK(toCom(probe).pdispVal == probeBefore.pdispVal);
+    CHECK(moment.get("Value") != date);
+    CHECK(filled.call("Echo", 5) == 5);
+    CHECK(FailureOf(filled) == NoFailure);
+    CHECK(filled.display().starts_with("< Tamberlo, Fixture.IProbe, "));
+}
