@@ -74,6 +74,16 @@ TEST_CASE_FIXTURE(DateMovie, "a number beyond all dates keeps the parts and can 
         CHECK(date.get("Year") == 2024);
         CHECK(date.display().starts_with("< Tamberlo, Date/Time, "));
     }
+
+    // A server may hand over any number as a date, and a date that cannot be split is shown as
+    // its number.
+    const std::pair<double, const char*> shown[] = {{1e300, "1e+300"},
+                                                    {-1e9, "-1e+09"},
+                                                    {Limits::infinity(), "inf"},
+                                                    {Limits::quiet_NaN(), "nan"}};
+    for (const auto& [beyond, text] : shown)
+        CHECK(fromCom(Typed(VT_DATE, beyond)).display() ==
+              "< Tamberlo, Date/Time, "s + text + " >");
 }
 
 TEST_CASE_FIXTURE(DateMovie, "a date that the system cannot split is refused, and recorded") {
