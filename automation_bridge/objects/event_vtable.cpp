@@ -91,6 +91,9 @@ struct CEventVtable::Method {
     // A VARIANT result receives what Invoke gives. Any other has no room for that, and is given
     // no value: zero bytes.
     std::optional<Argument> result;
+    // Whether the method answers with an HRESULT. Otherwise what it answers is a value, of which
+    // the sink has none to give: zero, so that a refusal never reads as a value.
+    bool answersStatus = true;
 };
 
 namespace {
@@ -116,10 +119,13 @@ constexpr Carried CarriedTypes[] = {
     {VT_UI8, sizeof(ULONGLONG)},  {VT_DECIMAL, sizeof(DECIMAL)},   {VT_VARIANT, sizeof(VARIANT)},
 };
 
-// The results that come back in eax alone. Any other comes back on the x87 stack, or in edx too,
-// or through a pointer that the caller passes before the arguments, which no entry can serve.
+// The results that an entry can give: those that come back in eax alone and hold no pointer. Any
+// other comes back on the x87 stack, or in edx too, or through a pointer that the caller passes
+// before the arguments; or it is a pointer, which the caller would free or call into.
 constexpr VARTYPE ReturnedInEax[] = {VT_HRESULT, VT_VOID, VT_ERROR, VT_I1,  VT_UI1, VT_I2,
                                      VT_UI2,     VT_BOOL, VT_I4,    VT_UI4, VT_INT, VT_UINT};
+// The results that say whether a call succeeded, as the sink's Invoke does.
+constexpr VARTYPE StatusResults[] = {VT_HRESULT, VT_ERROR};
 
 // Types that go on the stack as one pointer and that no VARIANT holds.
 constexpr VARTYPE UncarriedPointers[] = {VT_HRESULT, VT_LPSTR,   VT_LPWSTR,
@@ -273,6 +279,7 @@ std::optional<CEventVtable::Method> MethodOf(ITypeInfo& owner, const FUNCDESC& f
         return {};
     CEventVtable::Method method;
     method.dispid = function.memid;
+    method.answersStatus = std::ranges::count(StatusResults, function.elemdescFunc.tdesc.vt) > 0;
     for (const ELEMDESC& parameter : std::span(function.lprgelemdescParam, function.cParams)) {
         const auto shape = ShapeOf(owner, parameter.tdesc);
         if (!shape)
@@ -446,6 +453,11 @@ CEventVtable::~CEventVtable() = default;
 
 HRESULT CEventVtable::Serve(UINT slot, const std::byte* arguments) const noexcept {
     const Method& method = methods[slot];
+    const HRESULT status = Deliver(method, arguments);
+    return method.answersStatus ? status : 0;
+}
+
+HRESULT CEventVtable::Deliver(const Method& method, const std::byte* arguments) const noexcept {
     for (const Output& output : method.outputs)
         Clear(output, arguments);
     if (!method.isCarried)

@@ -39,6 +39,9 @@ public:
     UINT StackBytesOf(UINT slot) const;
 
 private:
+    // The event's delivery through the sink's Invoke, and what came of it.
+    HRESULT Deliver(const Method& method, const std::byte* arguments) const noexcept;
+
     const void* const* vtable;  // first, where a caller of COM looks for it
     IDispatch* sink;
     std::vector<const void*> slots;

@@ -34,6 +34,7 @@ enum UnusualSlot : UINT {
     DateValueSlot,
     DoubleValueSlot,
     DecimalValueSlot,
+    UndeliveredSlot,
 };
 constexpr DISPID PlacedEvent = 9;
 // Follows each shape of value, and shows where the value ends.
@@ -164,6 +165,8 @@ TEST_CASE_FIXTURE(
          shaped("DoubleValue", -0.25)},
         {DecimalValueSlot, StackArguments().Push(decimal).Push(After), S_OK,
          shaped("DecimalValue", -0.125)},
+        // A result that is no HRESULT is a value, and no refusal may read as one.
+        {UndeliveredSlot, StackArguments().Push<LPWSTR>(name), VARIANT_FALSE, List()},
     };
     for (const Case& row : cases) {
         CAPTURE(row.slot);
