@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "host/disk_files.h"
+#include "host/windows_handle.h"
 
 namespace {
 
@@ -54,33 +55,41 @@ bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// A name with these finds other files than the one it names.
+// A file's name with these finds other files than the one it names.
 constexpr wchar_t Wildcards[] = L"*?<>\"";
+
+// The reparse points that lead to another file or folder. Others, such as those of files that a
+// service keeps in the cloud or shares among copies, are plain files to a program.
+constexpr std::array LinkTags = {DWORD{IO_REPARSE_TAG_SYMLINK}, DWORD{IO_REPARSE_TAG_MOUNT_POINT}};
+
+std::size_t StartOfFileName(const std::wstring& path) {
+    return path.find_last_of(L'\\') + 1;
+}
 
 // The file's own entry in its folder, not that of a file it links to.
 std::optional<WIN32_FIND_DATAW> FindEntry(const std::wstring& path) {
     WIN32_FIND_DATAW entry;
-    if (path.find_first_of(Wildcards) != path.npos)
+    if (path.find_first_of(Wildcards, StartOfFileName(path)) != path.npos)
         return std::nullopt;
-    const HANDLE search = FindFirstFileW(path.c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
+    // The first entry is all that is wanted, so the search ends at once.
+    if (!OwnedFileSearch(FindFirstFileW(path.c_str(), &entry)))
         return std::nullopt;
-    FindClose(search);
     return entry;
+}
+
+bool IsLink(const WIN32_FIND_DATAW& entry) {
+    return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           std::ranges::count(LinkTags, entry.dwReserved0) > 0;
 }
 
 // Whether the file has other names, which would keep the old content if a new file took this one.
 bool HasOtherNames(const std::wstring& path) {
     constexpr DWORD AnySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, AnySharing, nullptr,
-                                    OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
+    const OwnedFileHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, AnySharing, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
     BY_HANDLE_FILE_INFORMATION information;
-    const bool linked =
-        GetFileInformationByHandle(file, &information) && information.nNumberOfLinks > 1;
-    CloseHandle(file);
-    return linked;
+    return file && GetFileInformationByHandle(file.Get(), &information) &&
+           information.nNumberOfLinks > 1;
 }
 
 }  // namespace
@@ -92,9 +101,9 @@ FileReplacement::FileReplacement(const std::wstring& name) : target(FullPathOf(n
     // Windows gives the new file the target's name as it is given here, so it gets the spelling
     // that the target has on the disk.
     if (const std::optional entry = FindEntry(target)) {
-        if ((entry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || HasOtherNames(target))
+        if (IsLink(*entry) || HasOtherNames(target))
             return;
-        target = target.substr(0, target.find_last_of(L'\\') + 1) + entry->cFileName;
+        target = target.substr(0, StartOfFileName(target)) + entry->cFileName;
     }
     for (int attempt = 0; attempt < NameAttempts && handle == INVALID_HANDLE_VALUE; ++attempt) {
         const std::wstring tag = UniqueTag();

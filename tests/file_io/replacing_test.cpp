@@ -227,13 +227,23 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a save under one of a file's names changes it
 }
 
 // Wine makes no symbolic link, and shows one made outside it as a plain file; Windows marks the
-// entry of a symbolic link or a junction as a reparse point.
+// entry of a symbolic link or a junction as a reparse point of that kind. Files that a service
+// keeps elsewhere, in the cloud or shared among copies, are reparse points of other kinds, and
+// plain files to a program.
 TEST_CASE_FIXTURE(ReplacingMovie, "a save through a symbolic link is written where it leads") {
     putSources();
+    constexpr DWORD CloudFile = 0x9000001A;
+    const struct {
+        DWORD tag;
+        int replaces;
+    } kinds[] = {{IO_REPARSE_TAG_SYMLINK, 0}, {IO_REPARSE_TAG_MOUNT_POINT, 0}, {CloudFile, 1}};
+    static DWORD tag;
     const auto marking = PATCH_IMPORT(library.Module(), FindFirstFileW, [](auto name, auto entry) {
         const HANDLE search = FindFirstFileW(name, entry);
-        if (std::wstring_view(name).ends_with(L"\\link"))
+        if (std::wstring_view(name).ends_with(L"\\link")) {
             entry->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+            entry->dwReserved0 = tag;
+        }
         return search;
     });
     int replaces = 0;
@@ -241,26 +251,34 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a save through a symbolic link is written whe
         ++replaces;
         return ReplaceFileW(args...);
     });
-    for (const Writer& writer : AllWriters()) {
-        CAPTURE(std::string(writer.function));
-        REQUIRE(write(writer, "sound") == writer.success);
-        put("link", "the old text");
-        replaces = 0;
-        CHECK(write(writer, "link") == writer.success);
-        CHECK(replaces == 0);
-        CHECK(contents("link") == contents("sound"));
-        CHECK(written() == std::vector<std::string>{"link", "sound"});
+    for (const auto& kind : kinds) {
+        CAPTURE(kind.tag);
+        tag = kind.tag;
+        for (const Writer& writer : AllWriters()) {
+            CAPTURE(std::string(writer.function));
+            REQUIRE(write(writer, "sound") == writer.success);
+            put("link", "the old text");
+            replaces = 0;
+            CHECK(write(writer, "link") == writer.success);
+            CHECK(replaces == kind.replaces);
+            CHECK(contents("link") == contents("sound"));
+            CHECK(written() == std::vector<std::string>{"link", "sound"});
+        }
     }
 }
 
 TEST_CASE_FIXTURE(ReplacingMovie, "a replaced file keeps its name as it is spelled") {
     putSources();
-    for (const Writer& writer : AllWriters()) {
-        CAPTURE(std::string(writer.function));
-        put("Mixed.txt", "the old text");
-        CHECK(write(writer, "MIXED.TXT") == writer.success);
-        CHECK(written() == std::vector<std::string>{"Mixed.txt"});
-        CHECK(contents("Mixed.txt") != "the old text");
+    // The second form of the name passes over the system's completion of names.
+    for (const std::string& name : {std::string("MIXED.TXT"), "\\\\?\\" + path("MIXED.TXT")}) {
+        CAPTURE(name);
+        for (const Writer& writer : AllWriters()) {
+            CAPTURE(std::string(writer.function));
+            put("Mixed.txt", "the old text");
+            CHECK(write(writer, name) == writer.success);
+            CHECK(written() == std::vector<std::string>{"Mixed.txt"});
+            CHECK(contents("Mixed.txt") != "the old text");
+        }
     }
 }
 
