@@ -21,7 +21,8 @@
 //                  property list        u32 count, that many keys and values in turn
 //                  point, rect          2 or 4 values
 
-// Raises ErrKindNotStorable for a value of another kind, or one nested too deep.
+// Raises ErrKindNotStorable for a value of another kind, one nested too deep, or a symbol whose
+// name the host cuts or withholds.
 CBinaryStream WriteValueBlock(const CSmartWrapper& wrapper, const CValueRef& value);
 
 // Distrusts every length. Raises ErrBadValueBlock or ErrUnknownTag, and `result` then holds the
