@@ -1,3 +1,6 @@
+#include <bit>
+#include <cstring>
+
 #include "file_io/cipher/contexts.h"
 #include "tests/file_io/movie.h"
 
@@ -10,6 +13,74 @@ std::string Chained(const std::string& key, std::string bytes) {
 
 std::string Codebook(const std::string& key, std::string bytes) {
     BlowfishEcbContext(key).EcbEncryptBuffer(bytes);
+    return bytes;
+}
+
+// The buffer operations, and what the one-block cipher makes of the same bytes, block after block.
+// A last piece shorter than a block stays as it is.
+struct BufferOperation {
+    const char* name;
+    void (*buffered)(const BlowfishEcbContext&, BlowfishChainContext&, std::span<char>);
+    std::endian order;
+    bool encrypts;
+    bool chained;
+};
+
+constexpr BufferOperation Operations[] = {
+    {"EcbEncryptBuffer",
+     [](const BlowfishEcbContext& ecb, BlowfishChainContext&, std::span<char> bytes) {
+         ecb.EcbEncryptBuffer(bytes);
+     },
+     std::endian::little, true, false},
+    {"EcbDecryptBuffer",
+     [](const BlowfishEcbContext& ecb, BlowfishChainContext&, std::span<char> bytes) {
+         ecb.EcbDecryptBuffer(bytes);
+     },
+     std::endian::little, false, false},
+    {"ChainEncryptBuffer",
+     [](const BlowfishEcbContext&, BlowfishChainContext& chain, std::span<char> bytes) {
+         chain.ChainEncryptBuffer(bytes);
+     },
+     std::endian::big, true, true},
+    {"ChainDecryptBuffer",
+     [](const BlowfishEcbContext&, BlowfishChainContext& chain, std::span<char> bytes) {
+         chain.ChainDecryptBuffer(bytes);
+     },
+     std::endian::big, false, true},
+};
+
+std::uint32_t LoadHalf(const char* bytes, std::endian order) {
+    std::uint32_t half;
+    std::memcpy(&half, bytes, sizeof half);
+    return order == std::endian::native ? half : __builtin_bswap32(half);
+}
+
+void StoreHalf(char* bytes, std::uint32_t half, std::endian order) {
+    half = order == std::endian::native ? half : __builtin_bswap32(half);
+    std::memcpy(bytes, &half, sizeof half);
+}
+
+std::string OneBlockAtATime(const Blowfish& cipher, const BufferOperation& operation,
+                            std::string bytes) {
+    constexpr std::size_t Right = offsetof(BlowfishBlock, right);
+    BlowfishBlock chain{};
+    for (std::size_t at = 0; at + CipherBlockSize <= bytes.size(); at += CipherBlockSize) {
+        char* block = bytes.data() + at;
+        const BlowfishBlock in{LoadHalf(block, operation.order),
+                               LoadHalf(block + Right, operation.order)};
+        BlowfishBlock out;
+        if (operation.encrypts) {
+            out = cipher.Encipher<1>({operation.chained ? in ^ chain : in})[0];
+            chain = out;
+        } else {
+            out = cipher.Decipher<1>({in})[0];
+            if (operation.chained)
+                out = out ^ chain;
+            chain = in;
+        }
+        StoreHalf(block, out.left, operation.order);
+        StoreHalf(block + Right, out.right, operation.order);
+    }
     return bytes;
 }
 
@@ -61,5 +132,30 @@ TEST_CASE("consecutive calls continue one chain, however the blocks are grouped"
         reader.ChainDecryptBuffer(std::span(bytes).first(cut));
         reader.ChainDecryptBuffer(std::span(bytes).subspan(cut));
         CHECK(bytes == plain);
+    }
+}
+
+// Blocks go through the cipher several at a time. Up to 20 blocks, every count of blocks leaves
+// each possible rest when they are grouped in fewer than 10.
+TEST_CASE("the buffer operations equal the one-block cipher for every length and key length") {
+    constexpr std::size_t MostBlocks = 20;
+    const std::string noise = Noise((MostBlocks + 1) * CipherBlockSize);
+    for (std::size_t keyLength = 1; keyLength <= BlowfishChainContext::ChainKeyLimit; ++keyLength) {
+        CAPTURE(keyLength);
+        const std::string key = noise.substr(noise.size() - keyLength);
+        const Blowfish cipher(key);
+        const BlowfishEcbContext ecb(key);
+        const BlowfishChainContext chain(key);
+        for (const BufferOperation& operation : Operations) {
+            const std::string name = operation.name;
+            CAPTURE(name);
+            for (std::size_t length = 0; length < noise.size(); ++length) {
+                CAPTURE(length);
+                std::string bytes = noise.substr(0, length);
+                BlowfishChainContext fresh = chain;
+                operation.buffered(ecb, fresh, bytes);
+                CHECK(bytes == OneBlockAtATime(cipher, operation, noise.substr(0, length)));
+            }
+        }
     }
 }
