@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -71,6 +72,17 @@ void Bench::SpeedAtLeast(double target, const std::string& name, const Work& wor
                          const std::string& yardstickName, const Work& yardstick) {
     Report(name, "speed of " + yardstickName, 1 / TimeRatio(work, yardstick), Bound::AtLeast,
            target);
+}
+
+void Bench::SpeedOfOpenSslAtLeast(double target, const std::string& name, const Work& work,
+                                  const YardstickFigure& openssl) {
+    if (std::getenv(WineEmulated))
+        return;
+    const char* seconds = std::getenv(openssl.variable);
+    if (!seconds)
+        throw std::runtime_error(openssl.variable + std::string(" is not set: use scripts/bench"));
+    Report(name, "speed of " + std::string(openssl.yardstickName),
+           std::atof(seconds) / Seconds(work), Bound::AtLeast, target);
 }
 
 void Bench::TimeAtMost(double target, const std::string& name, const Work& work,

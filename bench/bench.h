@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench/workload.h"
 #include "standin_host/host.h"
 #include "standin_host/noise.h"
 #include "standin_host/scratch_folder.h"
@@ -23,6 +24,10 @@ public:
     // How many times as long as the yardstick the work takes.
     void TimeAtMost(double target, const std::string& name, const Work& work,
                     const std::string& yardstickName, const Work& yardstick);
+    // How many times as fast as OpenSSL's i386 code, which scripts/bench has timed outside Wine,
+    // the work is.
+    void SpeedOfOpenSslAtLeast(double target, const std::string& name, const Work& work,
+                               const YardstickFigure& openssl);
     // Ten times the size in at most twelve times the time. `prepare` returns the work for a size.
     void GrowsLinearly(const std::string& name, std::size_t size,
                        const std::function<Work(std::size_t)>& prepare);
@@ -42,8 +47,6 @@ inline void Expect(bool holds) {
     if (!holds)
         throw std::runtime_error("a library gave a wrong result");
 }
-
-constexpr std::size_t MiB = 1024 * 1024;
 
 void BenchAutomation(Bench& bench);
 void BenchDigests(Bench& bench);

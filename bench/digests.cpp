@@ -17,6 +17,14 @@ void BenchDigests(Bench& bench) {
             "advapi32's MD5", [&] { SystemMd5(text.text()); });
     }
     {
+        const std::string bytes = WorkloadBytes();
+        const Value text = bytes;
+        digest = SystemMd5(bytes);
+        bench.SpeedOfOpenSslAtLeast(
+            1, "getStringMD5, 64 MiB", [&] { Expect(md5.call("getStringMD5", text) == digest); },
+            OpenSslMd5);
+    }
+    {
         const std::string bytes = Noise(256 * MiB);
         digest = SystemMd5(bytes);
         bench.put("large.bin", bytes);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "bench/bench.h"
@@ -9,8 +8,6 @@
 using namespace standin;
 
 namespace {
-
-constexpr char Key[] = "sixteen byte key";
 
 // The yardstick of the scans: what one ReadFile of one byte costs.
 double SecondsPerByteRead(const std::string& path) {
@@ -180,22 +177,34 @@ void BenchListFiles(Bench& bench) {
     bench.GrowsLinearly("kfReadList, 100,000 items", Count / 10, reading);
 }
 
-// openssl runs outside Wine, so scripts/bench times it and passes the seconds on.
+// Each as an author meets it, from a file in the page cache to a file or a text. On a Unicode host
+// the text passes unconverted, so that the keyed text files are the cipher, the copies and the
+// file calls.
 void BenchEncryption(Bench& bench) {
-    bench.put("plain.bin", Noise(64 * MiB));
+    const std::string bytes = WorkloadBytes();
+    bench.put("plain.bin", bytes);
     const auto row = [&](const char* function, const char* source, const char* target,
-                         const char* variable) {
+                         double targetRatio, const YardstickFigure& openssl) {
         const std::string name = function + std::string(", 64 MiB");
-        const auto work = [&] { Expect(bench.call(function, source, Key, target) == 1); };
+        const auto work = [&] { Expect(bench.call(function, source, WorkloadKey, target) == 1); };
         bench.MemoryStaysFlat(name, work);
-        const char* openssl = std::getenv(variable);
-        if (!openssl)
-            throw std::runtime_error(variable + std::string(" is not set: use scripts/bench"));
-        bench.Report(name, "speed of native openssl and a sync",
-                     std::atof(openssl) / Bench::Seconds(work), Bench::Bound::AtLeast, 0.9);
+        bench.SpeedOfOpenSslAtLeast(targetRatio, name, work, openssl);
     };
-    row("kfEncryptBF", "@plain.bin", "@encrypted.bin", "OPENSSL_ENCRYPT_SECONDS");
-    row("kfDecryptBF", "@encrypted.bin", "@plain.bin", "OPENSSL_DECRYPT_SECONDS");
+    row("kfEncryptBF", "@plain.bin", "@encrypted.bin", 1, OpenSslCbcEncrypt);
+    row("kfDecryptBF", "@encrypted.bin", "@plain.bin", 1.5, OpenSslCbcDecrypt);
+
+    const Value text = bytes;
+    bench.SpeedOfOpenSslAtLeast(
+        1.5, "kfWriteFileUTF8 with a key, 64 MiB",
+        [&] { Expect(bench.call("kfWriteFileUTF8", "@keyed.txt", text, WorkloadKey) == 0); },
+        OpenSslEcbEncrypt);
+    bench.SpeedOfOpenSslAtLeast(
+        1.5, "kfReadFileUTF8 with a key, 64 MiB",
+        [&] {
+            const Value read = bench.call("kfReadFileUTF8", "@keyed.txt", WorkloadKey);
+            Expect(read.text().size() == bytes.size());
+        },
+        OpenSslEcbDecrypt);
 }
 
 }  // namespace
