@@ -50,20 +50,24 @@ private:
     }
 
     // The two directions differ only in the end of the P-array from which they take the subkeys.
+    // A lane's left half is kept keyed for the round that takes it, so the subkey goes into the
+    // other half while that round waits for its look-ups, not after them.
     template <int Step, std::size_t Lanes>
     [[gnu::always_inline]] BlowfishLanes<Lanes> RunRounds(BlowfishLanes<Lanes> blocks,
                                                           const std::uint32_t* subkey) const {
 #pragma GCC unroll BlowfishRounds
-        for (std::size_t round = 0; round < BlowfishRounds; ++round, subkey += Step) {
+        for (BlowfishBlock& block : blocks)
+            block.left ^= *subkey;
 #pragma GCC unroll BlowfishRounds
-            for (BlowfishBlock& block : blocks) {
-                const std::uint32_t keyed = block.left ^ *subkey;
-                block = {block.right ^ F(keyed), keyed};
-            }
+        for (std::size_t round = 0; round < BlowfishRounds; ++round) {
+            subkey += Step;
+#pragma GCC unroll BlowfishRounds
+            for (BlowfishBlock& block : blocks)
+                block = {(block.right ^ *subkey) ^ F(block.left), block.left};
         }
 #pragma GCC unroll BlowfishRounds
         for (BlowfishBlock& block : blocks)
-            block = {block.right ^ subkey[Step], block.left ^ *subkey};
+            block = {block.right ^ subkey[Step], block.left};
         return blocks;
     }
 

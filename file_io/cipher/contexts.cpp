@@ -5,8 +5,9 @@
 
 namespace {
 
-// As many blocks as the processor's eight registers can keep in flight.
-constexpr std::size_t ParallelLanes = 2;
+// The processor has too few registers for the halves of more than one block, so the lanes live
+// on the stack; measured on i686, six lanes fill the waits for the look-ups best.
+constexpr std::size_t ParallelLanes = 6;
 
 template <std::endian Order>
 std::uint32_t LoadHalf(const char* bytes) {
