@@ -25,7 +25,7 @@ public:
     void TimeAtMost(double target, const std::string& name, const Work& work,
                     const std::string& yardstickName, const Work& yardstick);
     // How many times as fast as OpenSSL's i386 code, which scripts/bench has timed outside Wine,
-    // the work is.
+    // the work is. Where Wine runs in an emulator there is no such row.
     void SpeedOfOpenSslAtLeast(double target, const std::string& name, const Work& work,
                                const YardstickFigure& openssl);
     // Ten times the size in at most twelve times the time. `prepare` returns the work for a size.
