@@ -23,16 +23,19 @@ void StoreHalf(char* bytes, std::uint32_t half) {
 }
 
 // Replaces the blocks by what `transform` makes of them: `Lanes` at a time, the last few singly.
+// Every loop over the lanes is unrolled, so that the lanes stay apart as locals of their own.
 template <std::endian Order, std::size_t Lanes, class Transform>
 [[gnu::flatten]] void TransformBlocks(std::span<char> bytes, Transform transform) {
     constexpr std::size_t Right = offsetof(BlowfishBlock, right);
     constexpr std::size_t Stride = Lanes * CipherBlockSize;
     for (; bytes.size() >= Stride; bytes = bytes.subspan(Stride)) {
         BlowfishLanes<Lanes> blocks;
+#pragma GCC unroll BlowfishRounds
         for (const char* from = bytes.data(); BlowfishBlock & block : blocks) {
             block = {LoadHalf<Order>(from), LoadHalf<Order>(from + Right)};
             from += CipherBlockSize;
         }
+#pragma GCC unroll BlowfishRounds
         for (char* to = bytes.data(); const BlowfishBlock& block : transform(blocks)) {
             StoreHalf<Order>(to, block.left);
             StoreHalf<Order>(to + Right, block.right);
@@ -67,6 +70,7 @@ void BlowfishChainContext::ChainEncryptBuffer(std::span<char> bytes) {
 void BlowfishChainContext::ChainDecryptBuffer(std::span<char> bytes) {
     TransformBlocks<std::endian::big, ParallelLanes>(bytes, [this](auto enciphered) {
         auto plain = cipher.Decipher(enciphered);
+#pragma GCC unroll BlowfishRounds
         for (std::size_t lane = 0; lane < plain.size(); ++lane) {
             plain[lane] = plain[lane] ^ iv;
             iv = enciphered[lane];
