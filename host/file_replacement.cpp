@@ -170,3 +170,10 @@ Placement FileReplacement::PlaceReplacement() {
     SetLastError(error);
     return std::ranges::count(RefusalErrors, error) > 0 ? Placement::Refused : Placement::Failed;
 }
+
+Placement ReplaceFileContent(const std::wstring& target, const std::function<void(HANDLE)>& write) {
+    FileReplacement replacement(target);
+    if (replacement)
+        write(replacement.DetachHandle());
+    return replacement.Place();
+}

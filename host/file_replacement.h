@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 // Windows' code for a user whose share of a volume is full, which this compiler's headers lack.
@@ -54,3 +55,9 @@ private:
     // Why no new file was made; none is made for a device or a link.
     DWORD creationError = ERROR_NOT_SUPPORTED;
 };
+
+// The whole of a replacement, for every writer: `write` takes over the new file's handle, fills
+// the file, flushes it and closes it; the new file then takes the target's place. A failure that
+// `write` throws leaves the target as it was and the new file gone, and so does Failed. On Refused
+// the new file is gone too, and the target, as it was, may be written in place.
+Placement ReplaceFileContent(const std::wstring& target, const std::function<void(HANDLE)>& write);

@@ -72,13 +72,11 @@ void CBinaryWrapper::WriteToFile(CRequest& request) {
     request.result.SetInteger(0);
 
     // The old file stays whole until the new one beside it is on the disk and takes its place.
-    FileReplacement replacement(file.WidePath());
-    if (replacement) {
-        CFileHandle written(replacement.DetachHandle());
+    const Placement placement = ReplaceFileContent(file.WidePath(), [&](HANDLE handle) {
+        CFileHandle written(handle);
         WriteAll(written, buffer.View(), request.result);
         Require(written.Flush());
-    }
-    const Placement placement = replacement.Place();
+    });
     if (placement == Placement::Placed)
         return;
     Require(placement == Placement::Refused);

@@ -12,13 +12,11 @@ Buffer ReadWholeFile(const char* name) {
 
 void ReplaceWholeFile(const std::wstring& path, const std::function<File()>& openInPlace,
                       const std::function<void(const File&)>& write) {
-    FileReplacement replacement(path);
-    if (replacement) {
-        const File file(replacement.DetachHandle());
+    const Placement placement = ReplaceFileContent(path, [&](HANDLE handle) {
+        const File file(handle);
         write(file);
         Require(file.Commit(), FileResultWriteFailed);
-    }
-    const Placement placement = replacement.Place();
+    });
     if (placement == Placement::Placed)
         return;
     Require(placement == Placement::Refused, FileResultWriteFailed);
