@@ -51,10 +51,7 @@ CXString CDiskFile::FullPath(const CXString& name) {
 }
 
 std::wstring CDiskFile::WidePath() const {
-    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-    std::wstring wide(MultiByteToWideChar(codePage, 0, path.c_str(), -1, nullptr, 0), L'\0');
-    const int length = MultiByteToWideChar(codePage, 0, path.c_str(), -1, wide.data(), wide.size());
-    return length > 0 ? wide.substr(0, length - 1) : L"";
+    return ToWide(path, AreFileApisANSI() ? CP_ACP : CP_OEMCP);
 }
 
 bool CDiskFile::Open(DWORD access, DWORD share, DWORD disposition) {
