@@ -57,11 +57,10 @@ public:
     // failure on the way is raised. `viaValue` tells that it came from an object's #Value.
     bool LingoToVariant(const CValueRef& value, CVariant& dest, bool* viaValue = nullptr) const;
     // `out` is void unless it succeeds. An array's element that cannot be converted is void in its
-    // place, and `lostElement` tells of it.
-    bool VariantToLingo(const VARIANT& source, CValueHolder& out,
-                        bool* lostElement = nullptr) const;
-    // Converts, or records why not, an element that cannot be converted too. False when nothing
-    // could be converted.
+    // place.
+    bool VariantToLingo(const VARIANT& source, CValueHolder& out) const;
+    // Converts, or records why not, also when an array's element could not be converted. False when
+    // nothing could be converted.
     bool ConvertResult(const VARIANT& source, CValueHolder& result);
     // Stores a by-reference result in the argument's #Value. False when it has none.
     bool WriteBackByRef(const VARIANT& byRefResult, const CValueRef& argument);

@@ -7,19 +7,16 @@
 #include "automation_bridge/lingo/xtra_object.h"
 #include "automation_bridge/wrapper/smart_wrapper.h"
 
-bool CSmartWrapper::VariantToLingo(const VARIANT& source, CValueHolder& out,
-                                   bool* lostElement) const {
+bool CSmartWrapper::VariantToLingo(const VARIANT& source, CValueHolder& out) const {
     out.SetVoid();
-    bool lost = false;
-    const bool isConverted = ToLingo(source, out, 0, lost);
-    if (lostElement)
-        *lostElement = lost;
-    return isConverted;
+    bool lostElement = false;
+    return ToLingo(source, out, 0, lostElement);
 }
 
 bool CSmartWrapper::ConvertResult(const VARIANT& source, CValueHolder& result) {
+    result.SetVoid();
     bool lostElement = false;
-    const bool isConverted = VariantToLingo(source, result, &lostElement);
+    const bool isConverted = ToLingo(source, result, 0, lostElement);
     if (!isConverted || lostElement)
         SetErrorById(IDS_CANNOT_CONVERT_TO_LINGO);
     return isConverted;
