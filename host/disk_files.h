@@ -6,8 +6,8 @@
 #include <string_view>
 
 // Files on a disk, told from the devices, consoles and pipes that open under a file's name too. A
-// read of those may wait for good, so every library checks a name before it opens it for reading,
-// and the handle before its first read.
+// read of those may wait for good, so every library checks the handle before its first read, and
+// KessFile and Tamberlo, which open by the system's own calls, check the name before they open it.
 
 // Whether a full path names a device: Windows gives the names of DOS devices (NUL, CON, COM1 and
 // the like, in any folder) a full path of this form, and pipes have one.
