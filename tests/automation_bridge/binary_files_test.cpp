@@ -119,8 +119,6 @@ TEST_CASE_FIXTURE(FileMovie,
     CHECK(RecordedBy(bytes) == ERROR_DISK_FULL);
     CHECK(contents(save) == "the old save");
     CHECK(FilesIn(*folder) == std::vector<std::string>{"filler", "save"});
-    std::filesystem::remove(*folder + "\\filler");
-    std::filesystem::remove(save);
 }
 
 TEST_CASE_FIXTURE(FileMovie,

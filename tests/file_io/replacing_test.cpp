@@ -359,8 +359,6 @@ TEST_CASE_FIXTURE(ReplacingMovie, "on a full volume, a save that does not fit le
         CHECK(contents(save) == "the old save");
         CHECK(FilesIn(*folder) == std::vector<std::string>{"filler", "save"});
     }
-    std::filesystem::remove(*folder + "\\filler");
-    std::filesystem::remove(save);
 }
 
 TEST_CASE_FIXTURE(ReplacingMovie,
@@ -379,5 +377,4 @@ TEST_CASE_FIXTURE(ReplacingMovie,
     CHECK(call("kfWriteFile", save, text) == 0);
     CHECK(contents(save) == text);
     CHECK(FilesIn(*folder) == std::vector<std::string>{"save"});
-    std::filesystem::remove(save);
 }
