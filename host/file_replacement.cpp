@@ -55,6 +55,14 @@ bool Exists(const std::wstring& path) {
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// A folder, or a name that can only be one, is no target: the writer's own open then fails on
+// it as it would without a replacement, and the folder stays as it is.
+bool NamesFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return path.ends_with(L'\\') || path.ends_with(L'/') ||
+           (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
+}
+
 // A file's name with these finds other files than the one it names.
 constexpr wchar_t Wildcards[] = L"*?<>\"";
 
@@ -95,7 +103,7 @@ bool HasOtherNames(const std::wstring& path) {
 }  // namespace
 
 FileReplacement::FileReplacement(const std::wstring& name) : target(FullPathOf(name)) {
-    if (target.empty() || IsDevicePath<wchar_t>(target))
+    if (target.empty() || IsDevicePath<wchar_t>(target) || NamesFolder(target))
         return;
     // A link, symbolic or hard, is written in place, so that it keeps leading to the new content.
     // Windows gives the new file the target's name as it is given here, so it gets the spelling

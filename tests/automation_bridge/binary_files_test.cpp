@@ -71,6 +71,18 @@ TEST_CASE_FIXTURE(FileMovie, "WriteToFile replaces the file") {
     CHECK(FailureOf(bytes) == NoFailure);
 }
 
+TEST_CASE_FIXTURE(FileMovie, "WriteToFile leaves a folder as it is") {
+    std::filesystem::create_directory(path("folder"));
+    put("folder\\inside", "kept");
+    for (const std::string& name : {path("folder"), path("folder") + "\\"}) {
+        CAPTURE(name);
+        CHECK(bytes.call("WriteToFile", name) == 0);
+        CHECK(RecordedBy(bytes) == ERROR_ACCESS_DENIED);
+        CHECK(contents("folder\\inside") == "kept");
+        CHECK(names() == std::vector<std::string>{"data", "folder"});
+    }
+}
+
 TEST_CASE_FIXTURE(FileMovie, "WriteToFile puts a new file in place only once it is on the disk") {
     const std::vector<std::string> alone = {"data"};
     SUBCASE("a failed write") {

@@ -70,6 +70,29 @@ bool IsNewFile(const std::string& name) {
 
 }  // namespace
 
+// A folder is never replaced: each writer answers as it does when it cannot open the folder.
+TEST_CASE_FIXTURE(ReplacingMovie, "a folder is no file to save") {
+    putSources();
+    std::filesystem::create_directory(path("folder"));
+    put("folder\\inside.txt", "kept");
+    const auto answer = [](const Writer& writer) -> Value {
+        if (writer.targetLast)
+            return writer.failure;
+        return std::string_view(writer.function) == "kfWriteList" ? 4 : 3;
+    };
+    for (const std::string& name :
+         {path("folder"), path("folder") + "\\", path("FOLDER") + "\\."}) {
+        CAPTURE(name);
+        for (const Writer& writer : AllWriters()) {
+            CAPTURE(std::string(writer.function));
+            CHECK(write(writer, name) == answer(writer));
+            CHECK(std::filesystem::is_directory(path("folder")));
+            CHECK(contents("folder\\inside.txt") == "kept");
+            CHECK(written() == std::vector<std::string>{"folder"});
+        }
+    }
+}
+
 TEST_CASE_FIXTURE(ReplacingMovie, "a new file that cannot be put in place is not left behind") {
     const auto failing = PATCH_IMPORT(library.Module(), MoveFileExW, [](auto...) {
         SetLastError(ERROR_WRITE_FAULT);
