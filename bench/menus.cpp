@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "bench/bench.h"
-#include "popup_menu/owned_menu.h"
+#include "host/windows_handle.h"
 
 using namespace standin;
 
@@ -16,7 +16,7 @@ void BenchMenus(Bench& bench) {
     // The menus are kept to the end, so that neither side is timed destroying one. KessMenu
     // changes only the menus that it made.
     std::vector<OwnedMenu> menus;
-    const auto newMenu = [&] { return menus.emplace_back(CreatePopupMenu()).get(); };
+    const auto newMenu = [&] { return menus.emplace_back(CreatePopupMenu()).Get(); };
     const auto newLingoMenu = [&] {
         const Value menu = bench.call("kmCreateMenu");
         menus.emplace_back(reinterpret_cast<HMENU>(menu.integer()));
@@ -32,5 +32,5 @@ void BenchMenus(Bench& bench) {
                 AppendMenuA(menu, MF_STRING, ++id, text.c_str());
         });
     for (const OwnedMenu& menu : menus)
-        Expect(GetMenuItemCount(menu.get()) == ItemCount);
+        Expect(GetMenuItemCount(menu.Get()) == ItemCount);
 }

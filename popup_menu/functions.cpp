@@ -8,11 +8,11 @@
 #include "host/boundary.h"
 #include "host/common_services.h"
 #include "host/owned_value.h"
+#include "host/windows_handle.h"
 #include "popup_menu/item_path.h"
 #include "popup_menu/items.h"
 #include "popup_menu/list_items.h"
 #include "popup_menu/menu_marks.h"
-#include "popup_menu/owned_menu.h"
 #include "popup_menu/sub_menus.h"
 #include "popup_menu/tracking.h"
 
@@ -100,8 +100,8 @@ HRESULT kmMenuAt(LingoCall& call) {
 
 HRESULT kmCreateMenu(LingoCall& call) {
     OwnedMenu menu = CreateLingoMenu();
-    ThrowIfHostFailed(call.AnswerInteger(reinterpret_cast<std::int32_t>(menu.get())));
-    std::ignore = menu.release();  // Lingo's from here on
+    ThrowIfHostFailed(call.AnswerInteger(reinterpret_cast<std::int32_t>(menu.Get())));
+    std::ignore = menu.Release();  // Lingo's from here on
     return S_OK;
 }
 

@@ -69,7 +69,7 @@ private:
         --subMenusLeft;
 
         if (OwnedMenu subMenu = CreatePrivateSubMenu()) {
-            Append(subMenu.get(), list, depth);
+            Append(subMenu.Get(), list, depth);
             AttachPrivateSubMenu(parent, id, std::move(subMenu));
         }
     }

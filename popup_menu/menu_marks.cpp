@@ -25,8 +25,8 @@ bool Carries(HMENU menu, MenuMark mark) {
 OwnedMenu Marked(OwnedMenu menu, MenuMark mark) {
     auto info = MaskedInfo<MENUINFO>(MIM_MENUDATA);
     info.dwMenuData = MenuDataOf(mark);
-    if (menu && !SetMenuInfo(menu.get(), &info))
-        menu.reset();
+    if (menu && !SetMenuInfo(menu.Get(), &info))
+        menu.Reset();
     return menu;
 }
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "popup_menu/owned_menu.h"
+#include "host/windows_handle.h"
 
 // Whose a menu is. Every menu that KessMenu keeps beyond one call carries a mark in its menu data
 // that says so, and whether Lingo holds its number; no table of menus is kept. To KessMenu any

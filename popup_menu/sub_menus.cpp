@@ -67,11 +67,11 @@ void DetachSubMenuFromItem(HMENU menu, const char* text) {
 }
 
 void DestroyValidMenu(HMENU menu) {
-    if (IsMenu(menu))
-        DestroyMenu(menu);
+    // Lingo hands the menu back, and with it every sub-menu that is attached to it.
+    const OwnedMenu returned(IsMenu(menu) ? menu : nullptr);
 }
 
 void AttachPrivateSubMenu(HMENU parent, std::int32_t id, OwnedMenu subMenu) {
-    if (VacateItem(parent, id) && SetSubMenu(parent, id, subMenu.get()))
-        std::ignore = subMenu.release();
+    if (VacateItem(parent, id) && SetSubMenu(parent, id, subMenu.Get()))
+        std::ignore = subMenu.Release();
 }

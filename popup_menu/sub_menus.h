@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "popup_menu/owned_menu.h"
+#include "host/windows_handle.h"
 
 // Menus that hang on the items of other menus, and who has to destroy them.
 

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "host/common_services.h"
+#include "host/windows_handle.h"
 #include "popup_menu/item_path.h"
 #include "popup_menu/items.h"
 #include "popup_menu/list_items.h"
 #include "popup_menu/menu_info.h"
-#include "popup_menu/owned_menu.h"
 
 namespace {
 
@@ -88,6 +88,6 @@ std::string TrackListMenu(const HostValue& list, std::int32_t flags, POINT at, H
         return {};
     // Where the mouse was at the click, however long the list takes to build.
     const POINT where = ResolveMouse(at);
-    AppendListItems(popup.get(), list);
-    return Track(popup.get(), flags, where, owner);
+    AppendListItems(popup.Get(), list);
+    return Track(popup.Get(), flags, where, owner);
 }

@@ -184,7 +184,7 @@ bool CScriptObject::NewWrapperOfType(SymbolId type, CValueHolder& out) const {
     case Sym_MBCSString:
         return NewBinaryWrapperValue(*this, {}, ContentsType::MBCSString, out);
     case Sym_RegistryKey:
-        return NewRegistryWrapperValue(*this, nullptr, nullptr, out);
+        return NewRegistryWrapperValue(*this, OwnedRegistryKey(), nullptr, out);
     case Sym_System:
         return NewSystemWrapperValue(*this, out);
     case Sym_Image:

@@ -43,21 +43,21 @@ HKEY FindRootKey(std::string_view name) {
     return nullptr;
 }
 
-CRegistryKey OpenKey(HKEY parent, const char* name, REGSAM access, bool createIfMissing) {
+OwnedRegistryKey OpenKey(HKEY parent, const char* name, REGSAM access, bool createIfMissing) {
     HKEY opened = nullptr;
     const LSTATUS status = RegOpenKeyExA(parent, name, 0, access, &opened);
     if (status == ERROR_FILE_NOT_FOUND && createIfMissing)
         return CreateKey(parent, name ? name : "", access);
     Require(status);
-    return CRegistryKey(opened);
+    return OwnedRegistryKey(opened);
 }
 
-CRegistryKey CreateKey(HKEY parent, const char* name, REGSAM access) {
+OwnedRegistryKey CreateKey(HKEY parent, const char* name, REGSAM access) {
     char noClass[] = "";
     HKEY created = nullptr;
     Require(RegCreateKeyExA(parent, name, 0, noClass, REG_OPTION_NON_VOLATILE, access, nullptr,
                             &created, nullptr));
-    return CRegistryKey(created);
+    return OwnedRegistryKey(created);
 }
 
 void RemoveKey(HKEY parent, const CXString& name) {

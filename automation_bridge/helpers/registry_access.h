@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "automation_bridge/base/registry_key.h"
 #include "automation_bridge/base/xstring.h"
+#include "host/windows_handle.h"
 
 // The registry through its 8-bit functions. A failure is raised with its Windows code.
 
@@ -13,8 +13,8 @@
 HKEY FindRootKey(std::string_view name);
 
 // No name opens the parent again.
-CRegistryKey OpenKey(HKEY parent, const char* name, REGSAM access, bool createIfMissing);
-CRegistryKey CreateKey(HKEY parent, const char* name, REGSAM access);
+OwnedRegistryKey OpenKey(HKEY parent, const char* name, REGSAM access, bool createIfMissing);
+OwnedRegistryKey CreateKey(HKEY parent, const char* name, REGSAM access);
 void RemoveKey(HKEY parent, const CXString& name);
 
 struct RegistryValue {

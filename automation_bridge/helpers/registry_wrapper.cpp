@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <tuple>
+#include <utility>
 
 #include "automation_bridge/base/safe_array.h"
 #include "automation_bridge/lingo/list_ref.h"
@@ -58,21 +58,18 @@ CXString JoinKeyNames(const CXString& parent, const CXString& subKey) {
 
 }  // namespace
 
-void CRegistryWrapper::SetKey(CRegistryKey newKey) {
-    // Opening a root key again gives the handle that is held already.
-    if (newKey == key)
-        std::ignore = newKey.release();
-    else
-        key = std::move(newKey);
+void CRegistryWrapper::SetKey(OwnedRegistryKey newKey) {
+    // Opening a root key again gives the handle that is held already, which the owner then keeps.
+    key = std::move(newKey);
 }
 
 CVariant CRegistryWrapper::GetVariant() {
-    return CVariant(reinterpret_cast<std::int32_t>(key.get()));
+    return CVariant(reinterpret_cast<std::int32_t>(key.Get()));
 }
 
 CXString CRegistryWrapper::GetDisplayText() {
     return DisplayText("RegistryKey, '" + keyName +
-                       Format("', 0x%08X", reinterpret_cast<UINT_PTR>(key.get())));
+                       Format("', 0x%08X", reinterpret_cast<UINT_PTR>(key.Get())));
 }
 
 void CRegistryWrapper::GetPropertyNames(CGrowArray<HostSymbol>& names) const {
@@ -83,7 +80,7 @@ void CRegistryWrapper::GetPropertyNames(CGrowArray<HostSymbol>& names) const {
 std::optional<std::int32_t> CRegistryWrapper::CountItems(SymbolId property) {
     if (property != Sym_Value)
         return std::nullopt;
-    return CRegistryNames(key.get(), CRegistryNames::Values).Count();
+    return CRegistryNames(key.Get(), CRegistryNames::Values).Count();
 }
 
 bool CRegistryWrapper::CallClassMethod(CRequest& request) {
@@ -142,17 +139,17 @@ void CRegistryWrapper::OpenSubKey(CRequest& request) {
     request.args.ExpectCount(1, 3, 3);
     const CXString name = request.args[0].ExpectText();
     const Access access = ExpectAccess(request.args[1], request.args[2]);
-    AnswerSubKey(request, OpenKey(key.get(), name.c_str(), access.mask, access.createIfMissing),
+    AnswerSubKey(request, OpenKey(key.Get(), name.c_str(), access.mask, access.createIfMissing),
                  name);
 }
 
 void CRegistryWrapper::CreateSubKey(CRequest& request) {
     request.args.ExpectCount(1);
     const CXString name = request.args[0].ExpectText();
-    AnswerSubKey(request, CreateKey(key.get(), name.c_str(), KEY_ALL_ACCESS), name);
+    AnswerSubKey(request, CreateKey(key.Get(), name.c_str(), KEY_ALL_ACCESS), name);
 }
 
-void CRegistryWrapper::AnswerSubKey(CRequest& request, CRegistryKey subKey,
+void CRegistryWrapper::AnswerSubKey(CRequest& request, OwnedRegistryKey subKey,
                                     const CXString& name) const {
     RequireMade(
         NewRegistryWrapperValue(*this, std::move(subKey), JoinKeyNames(keyName, name).c_str(),
@@ -162,12 +159,12 @@ void CRegistryWrapper::AnswerSubKey(CRequest& request, CRegistryKey subKey,
 
 void CRegistryWrapper::DeleteSubKey(CRequest& request) {
     request.args.ExpectCount(1);
-    RemoveKey(key.get(), request.args[0].ExpectText());
+    RemoveKey(key.Get(), request.args[0].ExpectText());
 }
 
 void CRegistryWrapper::DeleteValue(CRequest& request) {
     request.args.ExpectCount(1);
-    RemoveValue(key.get(), request.args[0].ExpectText());
+    RemoveValue(key.Get(), request.args[0].ExpectText());
 }
 
 void CRegistryWrapper::GetAt(CRequest& request) {
@@ -195,7 +192,7 @@ void CRegistryWrapper::SetName(CRequest& request) {
 }
 
 void CRegistryWrapper::GetValue(CRequest& request) {
-    const auto [type, data] = ReadValue(key.get(), ExpectValueName(request.args));
+    const auto [type, data] = ReadValue(key.Get(), ExpectValueName(request.args));
     if (type == REG_SZ || type == REG_EXPAND_SZ) {
         request.result.SetText(UpToFirstZero(data));
     } else if (std::int32_t number; type == REG_DWORD && data.size() == sizeof number) {
@@ -213,7 +210,7 @@ void CRegistryWrapper::SetValue(CRequest& request) {
 }
 
 void CRegistryWrapper::GetValueType(CRequest& request) {
-    const DWORD type = ReadValueType(key.get(), ExpectValueName(request.args));
+    const DWORD type = ReadValueType(key.Get(), ExpectValueName(request.args));
     const auto* named = std::ranges::find(NamedTypes, type, &NamedType::type);
     if (named != std::end(NamedTypes))
         request.result.SetSymbol(session->GetSymbol(named->name));
@@ -222,7 +219,7 @@ void CRegistryWrapper::GetValueType(CRequest& request) {
 }
 
 void CRegistryWrapper::GetNames(CRequest& request) {
-    const CRegistryNames names(key.get(), request.name == Sym_ValueNames ? CRegistryNames::Values
+    const CRegistryNames names(key.Get(), request.name == Sym_ValueNames ? CRegistryNames::Values
                                                                          : CRegistryNames::SubKeys);
     const CListRef list = CListRef::NewList(*this, request.result);
     CValueHolder name = NewValue();
@@ -271,7 +268,7 @@ CXString CRegistryWrapper::ExpectValueName(const CArguments& indexes) const {
         return "";
     const CValueRef index = indexes[0];
     return index.Is(HostValueInteger)
-               ? ValueNameAt(key.get(), static_cast<DWORD>(index.ToInteger()) - 1)
+               ? ValueNameAt(key.Get(), static_cast<DWORD>(index.ToInteger()) - 1)
                : index.ExpectText();
 }
 
@@ -301,8 +298,8 @@ void CRegistryWrapper::Store(const CXString& name, const CValueRef& value, DWORD
         stored = {REG_BINARY, CXString(lock.Elements().begin(), lock.Elements().end())};
     }
 
-    const DWORD type = givenType != REG_NONE ? givenType : ExistingValueType(key.get(), name);
+    const DWORD type = givenType != REG_NONE ? givenType : ExistingValueType(key.Get(), name);
     if (type != REG_NONE)
         stored.type = type;
-    WriteValue(key.get(), name, stored);
+    WriteValue(key.Get(), name, stored);
 }

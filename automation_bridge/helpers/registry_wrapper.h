@@ -20,7 +20,7 @@ private:
         CXString name;
     };
 
-    void Attach(void* payload) override { SetKey(CRegistryKey(static_cast<HKEY>(payload))); }
+    void Attach(void* payload) override { SetKey(OwnedRegistryKey(static_cast<HKEY>(payload))); }
     CVariant GetVariant() override;
     CXString GetDisplayText() override;
     void GetPropertyNames(CGrowArray<HostSymbol>& names) const override;
@@ -45,14 +45,14 @@ private:
     void GetValueType(CRequest& request);
     void GetNames(CRequest& request);
 
-    void SetKey(CRegistryKey newKey);
-    void AnswerSubKey(CRequest& request, CRegistryKey subKey, const CXString& name) const;
+    void SetKey(OwnedRegistryKey newKey);
+    void AnswerSubKey(CRequest& request, OwnedRegistryKey subKey, const CXString& name) const;
     Parent ExpectParent(const CValueRef& parent) const;
     Access ExpectAccess(const CValueRef& type, const CValueRef& createIfMissing) const;
     CXString ExpectValueName(const CArguments& indexes) const;
     DWORD ExpectValueType(const CValueRef& type) const;
     void Store(const CXString& name, const CValueRef& value, DWORD givenType) const;
 
-    CRegistryKey key;
+    OwnedRegistryKey key;
     CXString keyName;  // only a label
 };

@@ -119,12 +119,12 @@ bool NewBinaryWrapperValue(const CXtraServices& services, std::string_view bytes
     return wrapper.MakeValue(out);
 }
 
-bool NewRegistryWrapperValue(const CXtraServices& services, CRegistryKey key, const char* name,
+bool NewRegistryWrapperValue(const CXtraServices& services, OwnedRegistryKey key, const char* name,
                              CValueHolder& out, const SessionSettings* settings) {
     NewWrapperValue wrapper(services, WrapperKind::RegistryKey);
     // From here on the wrapper closes the key.
-    if (wrapper.Attach(key.get()))
-        std::ignore = key.release();
+    if (wrapper.Attach(key.Get()))
+        std::ignore = key.Release();
     wrapper.Inherit(settings);
     if (name)
         wrapper.SetText(Sym_Name, name).UnlessFailed();

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "automation_bridge/base/registry_key.h"
 #include "automation_bridge/lingo/value_holder.h"
 #include "automation_bridge/lingo/xtra_services.h"
+#include "host/windows_handle.h"
 
 // Making Lingo values that stand for wrappers. The host owns the instance behind such a value, so
 // the bridge has the host create one and then fills it through its properties, as a script could.
@@ -68,7 +68,7 @@ bool NewBinaryWrapperValue(const CXtraServices& services, std::string_view bytes
                            ContentsType contentsType, CValueHolder& out,
                            const SessionSettings* settings = nullptr);
 // Takes the key over whether or not it succeeds. The name may be null.
-bool NewRegistryWrapperValue(const CXtraServices& services, CRegistryKey key, const char* name,
+bool NewRegistryWrapperValue(const CXtraServices& services, OwnedRegistryKey key, const char* name,
                              CValueHolder& out, const SessionSettings* settings = nullptr);
 bool NewSystemWrapperValue(const CXtraServices& services, CValueHolder& out);
 bool NewImageWrapperValue(const CXtraServices& services, CValueHolder& out);

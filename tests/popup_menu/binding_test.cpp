@@ -1,4 +1,4 @@
-#include "popup_menu/owned_menu.h"
+#include "host/windows_handle.h"
 #include "tests/popup_menu/movie.h"
 
 namespace {
@@ -70,7 +70,7 @@ TEST_CASE_FIXTURE(Movie,
     const Value stale = newMenu();
     call("kmDestroyMenu", stale);
     const OwnedMenu others(CreatePopupMenu());
-    const Value other = reinterpret_cast<std::int32_t>(others.get());
+    const Value other = reinterpret_cast<std::int32_t>(others.Get());
     for (const Value& handle : {stale, Value(0), Value(-1), Value(0x12345678), other}) {
         for (const auto& [name, kinds] : MenuFunctions) {
             if (!kinds.starts_with('M'))

@@ -1,7 +1,7 @@
 // Menus whose numbers Lingo did not get from kmCreateMenu. A movie can guess them as easily as its
 // own, since menu handles are small numbers.
 
-#include "popup_menu/owned_menu.h"
+#include "host/windows_handle.h"
 #include "tests/popup_menu/movie.h"
 
 namespace {
@@ -54,9 +54,9 @@ TEST_CASE_FIXTURE(Movie,
     const OwnedMenu own(CreatePopupMenu());
     const HMENU recent = CreatePopupMenu();
     AppendMenuA(recent, MF_STRING, 101, "a.txt");
-    AppendMenuA(own.get(), MF_STRING, 102, "Open");
-    AppendMenuA(own.get(), MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "Recent");
-    AppendMenuA(own.get(), MF_STRING | MF_CHECKED | MF_GRAYED, 103, "Quit");
+    AppendMenuA(own.Get(), MF_STRING, 102, "Open");
+    AppendMenuA(own.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "Recent");
+    AppendMenuA(own.Get(), MF_STRING | MF_CHECKED | MF_GRAYED, 103, "Quit");
 
     // The system menu that the host's window has once it has a title bar.
     const HWND window = AppWindow();
@@ -69,7 +69,7 @@ TEST_CASE_FIXTURE(Movie,
     const HMENU subMenu = GetSubMenu(HandleOf(listMade), 0);
     const auto listMadeBefore = StateOf(HandleOf(listMade));
 
-    for (const HMENU menu : {own.get(), system, subMenu}) {
+    for (const HMENU menu : {own.Get(), system, subMenu}) {
         const auto before = StateOf(menu);
         const Value foreign = reinterpret_cast<std::int32_t>(menu);
         const Value texts = TextsOf(menu);
