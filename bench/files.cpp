@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 #include "bench/bench.h"
 #include "host/value_services.h"
+#include "host/windows_handle.h"
 
 using namespace standin;
 
@@ -12,14 +12,13 @@ namespace {
 // The yardstick of the scans: what one ReadFile of one byte costs.
 double SecondsPerByteRead(const std::string& path) {
     constexpr std::size_t Sample = 16 * 1024;
-    const std::unique_ptr<void, decltype(&CloseHandle)> file(
-        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
-        CloseHandle);
+    const OwnedFileHandle file(
+        CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     const auto readSample = [&] {
         char byte;
         DWORD count = 0;
         for (std::size_t i = 0; i < Sample; ++i)
-            Expect(ReadFile(file.get(), &byte, 1, &count, nullptr) && count == 1);
+            Expect(ReadFile(file.Get(), &byte, 1, &count, nullptr) && count == 1);
     };
     return Bench::Seconds(readSample) / Sample;
 }

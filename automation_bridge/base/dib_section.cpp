@@ -12,17 +12,17 @@ BITMAPINFOHEADER DibHeader(LONG width, LONG height, WORD depth) {
 }
 
 bool CDibSection::Create(const BITMAPINFOHEADER& header) {
-    bitmap.reset();
+    bitmap.Reset();
     const std::int64_t rowBytes = DibRowBytes(header.biWidth, header.biBitCount);
     if (rowBytes > INT32_MAX / header.biHeight) {
         SetLastError(ERROR_OUTOFMEMORY);
         return false;
     }
-    mapping.reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+    mapping.Reset(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                      rowBytes * header.biHeight, nullptr));
     if (!mapping)
         return false;
     const BITMAPINFO info{header, {}};
-    bitmap.reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, mapping.get(), 0));
-    return bitmap != nullptr;
+    bitmap.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, mapping.Get(), 0));
+    return static_cast<bool>(bitmap);
 }

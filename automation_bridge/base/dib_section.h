@@ -3,16 +3,8 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <memory>
 
-#include "automation_bridge/base/gdi.h"
-
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-
-// Owns a mapping of the paging file.
-using CFileMapping = std::unique_ptr<void, HandleCloser>;
+#include "host/windows_handle.h"
 
 // Rows of a device-independent bitmap are padded to whole 32-bit words.
 constexpr std::int64_t DibRowBytes(std::int64_t width, int depth) {
@@ -28,11 +20,11 @@ public:
     // For 16 bits a pixel or more. When it fails, GetLastError says why.
     [[nodiscard]] bool Create(const BITMAPINFOHEADER& header);
 
-    HBITMAP Bitmap() const { return bitmap.get(); }
+    HBITMAP Bitmap() const { return bitmap.Get(); }
     std::uint8_t* Bits() const { return static_cast<std::uint8_t*>(bits); }
 
 private:
-    CFileMapping mapping;
-    CBitmap bitmap;
+    OwnedFileMapping mapping;  // in the paging file
+    OwnedBitmap bitmap;
     void* bits = nullptr;
 };

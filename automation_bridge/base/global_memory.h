@@ -4,16 +4,15 @@
 
 #include <utility>
 
+#include "host/windows_handle.h"
+
 // Owns a block of movable global memory, and the lock on it once its bytes were asked for.
 class CGlobalMemory {
 public:
-    explicit CGlobalMemory(HGLOBAL adopted) : handle(adopted) {}
+    explicit CGlobalMemory(HGLOBAL adopted) : block(adopted) {}
     CGlobalMemory(const CGlobalMemory&) = delete;
     CGlobalMemory& operator=(const CGlobalMemory&) = delete;
-    ~CGlobalMemory() {
-        if (handle)
-            GlobalFree(Detach());
-    }
+    ~CGlobalMemory() { Unlock(); }
 
     // Filled with zeros. Holds nothing when there is no such block to be had.
     static CGlobalMemory Alloc(SIZE_T bytes) {
@@ -22,18 +21,22 @@ public:
 
     // Null when there is no block.
     void* Lock() {
-        if (handle && !pointer)
-            pointer = GlobalLock(handle);
+        if (block && !pointer)
+            pointer = GlobalLock(block.Get());
         return pointer;
     }
     // Unlocked, and the receiver's to free.
     [[nodiscard]] HGLOBAL Detach() {
-        if (std::exchange(pointer, nullptr))
-            GlobalUnlock(handle);
-        return std::exchange(handle, nullptr);
+        Unlock();
+        return block.Release();
     }
 
 private:
-    HGLOBAL handle;
+    void Unlock() {
+        if (std::exchange(pointer, nullptr))
+            GlobalUnlock(block.Get());
+    }
+
+    OwnedGlobalMemory block;
     void* pointer = nullptr;
 };

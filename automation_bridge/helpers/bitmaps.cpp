@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "automation_bridge/base/dib_section.h"
+#include "automation_bridge/base/gdi.h"
 #include "automation_bridge/base/grow_array.h"
 
 namespace {
@@ -63,7 +64,7 @@ CPixelBuffer ReadBitmapBits(HBITMAP bitmap, const DIBSECTION& description, int d
     }
 
     CPixelBuffer buffer(DibRowBytes(shape.bmWidth, depth), shape.bmWidth, shape.bmHeight);
-    const CScreenDC screen;
+    const LentScreenDC screen(GetDC(nullptr));
     if (GetDIBits(screen.Get(), bitmap, 0, shape.bmHeight, buffer.Pixels().first,
                   reinterpret_cast<BITMAPINFO*>(&format), DIB_RGB_COLORS) == 0)
         ThrowLastError();
@@ -72,7 +73,7 @@ CPixelBuffer ReadBitmapBits(HBITMAP bitmap, const DIBSECTION& description, int d
 
 // LOGPIXELSX or LOGPIXELSY.
 int HimetricToPixels(int axis, LONG length) {
-    return MulDiv(GetDeviceCaps(CScreenDC().Get(), axis), length, HimetricPerInch);
+    return MulDiv(GetDeviceCaps(LentScreenDC(GetDC(nullptr)).Get(), axis), length, HimetricPerInch);
 }
 
 // Given a positive source height, a picture draws itself upside down.
@@ -96,7 +97,7 @@ void RenderPicture(const CImageService& images, const ComPtr<IPicture>& picture,
 void HBitmapToImage(const CImageService& images, HBITMAP bitmap, bool release,
                     CValueHolder& image) {
     const DIBSECTION description = DescribeBitmap(bitmap);
-    const CBitmap released(release && !description.dsBm.bmBits ? bitmap : nullptr);
+    const OwnedBitmap released(release && !description.dsBm.bmBits ? bitmap : nullptr);
     const int depth = description.dsBm.bmBitsPixel;
     RequireBitmapDepth(depth);
 
@@ -107,10 +108,10 @@ void HBitmapToImage(const CImageService& images, HBITMAP bitmap, bool release,
     (depth == RgbDepth ? WidenRows : CopyRows)(pixels, CImageLock(images, image.Get()).Pixels());
 }
 
-CBitmap ImageToHBitmap(const CImageService& images, const HostValue& image) {
+OwnedBitmap ImageToHBitmap(const CImageService& images, const HostValue& image) {
     const std::optional info = images.TryDescribe(image);
     if (!info)
-        return nullptr;
+        return OwnedBitmap();
     const int depth = info->depth == RgbDepth ? WordDepth : info->depth;
     RequireBitmapDepth(depth);
 
@@ -118,7 +119,7 @@ CBitmap ImageToHBitmap(const CImageService& images, const HostValue& image) {
     const std::int64_t rowBytes = (std::int64_t{info->width} * depth + 15) / 16 * 2;
     const CPixelBuffer buffer(rowBytes, info->width, info->height);
     CopyRows(CImageLock(images, image).Pixels(), buffer.Pixels().UpsideDown());
-    return CBitmap(CreateBitmap(info->width, info->height, 1, depth, buffer.Pixels().first));
+    return OwnedBitmap(CreateBitmap(info->width, info->height, 1, depth, buffer.Pixels().first));
 }
 
 void PictureToImage(const CImageService& images, const ComPtr<IPicture>& picture,
@@ -142,16 +143,16 @@ void PictureToImage(const CImageService& images, const ComPtr<IPicture>& picture
 
 ComPtr<IDispatch> ImageToPicture(const CImageService& images, const HostValue& image,
                                  const IID& interfaceId) {
-    CBitmap bitmap = ImageToHBitmap(images, image);
+    OwnedBitmap bitmap = ImageToHBitmap(images, image);
     PICTDESC description{};
     description.cbSizeofstruct = sizeof description;
     description.picType = PICTYPE_BITMAP;
-    description.bmp.hbitmap = bitmap.get();
+    description.bmp.hbitmap = bitmap.Get();
 
     // The picture takes the bitmap over.
     ComPtr<IDispatch> picture;
     if (bitmap && SUCCEEDED(OleCreatePictureIndirect(&description, interfaceId, TRUE,
                                                      picture.ReceiveUntyped())))
-        std::ignore = bitmap.release();
+        std::ignore = bitmap.Release();
     return picture;
 }

@@ -5,8 +5,8 @@
 #include <ocidl.h>
 
 #include "automation_bridge/base/com_ptr.h"
-#include "automation_bridge/base/gdi.h"
 #include "automation_bridge/helpers/image_pixels.h"
+#include "host/windows_handle.h"
 
 // Lingo images to and from GDI bitmaps and OLE pictures. Palettes are not carried over.
 
@@ -14,7 +14,7 @@
 // stays, since its maker holds a pointer into it.
 void HBitmapToImage(const CImageService& images, HBITMAP bitmap, bool release, CValueHolder& image);
 // Empty when the host or GDI will not.
-CBitmap ImageToHBitmap(const CImageService& images, const HostValue& image);
+OwnedBitmap ImageToHBitmap(const CImageService& images, const HostValue& image);
 
 // Makes no image of a picture that is less than a pixel wide or high.
 void PictureToImage(const CImageService& images, const ComPtr<IPicture>& picture,

@@ -90,7 +90,7 @@ void CImageWrapper::InitFromHBitmap(CRequest& request) {
     image.Clear();
     HBitmapToImage(hostImages, bitmap, !release.has_value(), image);
     // Only now, so that a handle which proved to be something else is left alone.
-    const CBitmap released(release.value_or(0) != 0 ? bitmap : nullptr);
+    const OwnedBitmap released(release.value_or(0) != 0 ? bitmap : nullptr);
 }
 
 void CImageWrapper::GetImage(CRequest& request) {
