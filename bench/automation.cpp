@@ -25,8 +25,8 @@ public:
         wchar_t spelling[] = L"Exists";
         wchar_t* name = spelling;
         ThrowIfScriptFailed(CLSIDFromProgID(L"Scripting.Dictionary", &classId));
-        ThrowIfScriptFailed(CoCreateInstance(classId, nullptr, CLSCTX_ALL, IID_IDispatch,
-                                             dictionary.ReceiveUntyped()));
+        ThrowIfScriptFailed(
+            CoCreateInstance(classId, nullptr, CLSCTX_ALL, RECEIVE_INTERFACE(dictionary)));
         ThrowIfScriptFailed(
             dictionary->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_SYSTEM_DEFAULT, &exists));
     }

@@ -12,6 +12,32 @@ void ReleaseInterface(Interface*& field) {
         held->Release();
 }
 
+// The ID of an interface, known when the program is compiled: the host's interfaces carry theirs as
+// `Iid`, and the compiler knows those of COM. An interface with neither does not build.
+template <class Interface>
+constexpr const GUID& InterfaceIdOf = []() -> const GUID& {
+    if constexpr (requires { Interface::Iid; })
+        return Interface::Iid;
+    else
+        return __uuidof(Interface);
+}();
+
+// An interface ID that passes where the host takes one by address and where COM takes one by
+// reference.
+struct InterfaceIdArgument {
+    const GUID& id;
+
+    operator const GUID&() const { return id; }
+    operator const GUID*() const { return &id; }
+};
+
+// The two arguments of a call that hands out an interface, its ID and the out-parameter, both taken
+// from the pointer's own type as IID_PPV_ARGS takes them: the call cannot ask for one interface and
+// store it as another. A call whose ID is chosen at run time passes it and ReceiveUntyped() itself,
+// and says so.
+#define RECEIVE_INTERFACE(pointer) \
+    InterfaceIdArgument{(pointer).InterfaceId()}, (pointer).ReceiveUntyped()
+
 // Owns one reference to an interface of the host or of COM. All zero bytes are an empty one, so
 // it can be a field of an instance record.
 template <class Interface>
@@ -45,10 +71,11 @@ public:
         return &pointer;
     }
     void** ReceiveUntyped() { return reinterpret_cast<void**>(Receive()); }
+    static constexpr const GUID& InterfaceId() { return InterfaceIdOf<Interface>; }
 
     // Asks a host object for this interface; empty when it refuses.
     HRESULT QueryFrom(IMoaUnknown& source) {
-        const HRESULT result = source.QueryInterface(&Interface::Iid, ReceiveUntyped());
+        const HRESULT result = source.QueryInterface(RECEIVE_INTERFACE(*this));
         if (result != S_OK)
             pointer = nullptr;
         return result;

@@ -24,8 +24,8 @@ struct TStdXtra : InstanceHeader {
 
     void AcquireServices() {
         ThrowIfHostFailed(hostValues.QueryFrom(*hostCallback));
-        ThrowIfHostFailed(hostCallback->CreateHostObject(
-            &IHostFileSpec::ClassId, &IHostFileSpec::Iid, digester.hostFileSpec.ReceiveUntyped()));
+        ThrowIfHostFailed(hostCallback->CreateHostObject(&IHostFileSpec::ClassId,
+                                                         RECEIVE_INTERFACE(digester.hostFileSpec)));
     }
 
     void ReleaseServices() { ReleaseInOrder(hostValues, digester.hostFileSpec); }

@@ -33,8 +33,9 @@ public:
         IgnoringErrors([this] { this->Reset(); });
     }
 
-    // Asks a COM object for this interface, or for the one with that ID; empty when it refuses.
-    HRESULT Query(IUnknown& source, const IID& interfaceId = __uuidof(Interface)) {
+    // Asks a COM object for this interface; empty when it refuses. An ID given is one chosen at run
+    // time, of this interface or of one derived from it.
+    HRESULT Query(IUnknown& source, const IID& interfaceId = InterfaceIdOf<Interface>) {
         void* object = nullptr;
         const HRESULT result =
             SeTranslatorGuard([&] { return source.QueryInterface(interfaceId, &object); });

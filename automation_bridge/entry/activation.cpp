@@ -28,7 +28,7 @@ HRESULT CreateRunningObject(const CXString& progId, ComPtr<Interface>& object) {
     ComPtr<IUnknown> created;
     RETURN_IF_FAILED(SeTranslatorGuard([&] {
         RETURN_IF_FAILED(
-            CoCreateInstance(classId, nullptr, CLSCTX_ALL, IID_IUnknown, created.ReceiveUntyped()));
+            CoCreateInstance(classId, nullptr, CLSCTX_ALL, RECEIVE_INTERFACE(created)));
         return OleRun(created.Get());
     }));
     return object.Query(*created);
@@ -46,7 +46,7 @@ HRESULT CreateRemoteObject(const CXString& progId, const CXString& machine,
     RETURN_IF_FAILED(ResolveClass(progId, classId));
     std::wstring machineName = ToWide(machine);
     COSERVERINFO server{0, machineName.data(), nullptr, 0};
-    MULTI_QI query{&IID_IDispatch, nullptr, S_OK};
+    MULTI_QI query{&object.InterfaceId(), nullptr, S_OK};
     RETURN_IF_FAILED(CoCreateInstanceEx(
         classId, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER, &server, 1, &query));
     RETURN_IF_FAILED(query.hr);
@@ -81,6 +81,6 @@ HRESULT BindToDisplayName(const CXString& displayName, ComPtr<IDispatch>& object
     return SeTranslatorGuard([&] {
         ULONG eaten = 0;
         RETURN_IF_FAILED(MkParseDisplayName(context.Get(), name.Get(), &eaten, moniker.Receive()));
-        return BindMoniker(moniker.Get(), 0, IID_IDispatch, object.ReceiveUntyped());
+        return BindMoniker(moniker.Get(), 0, RECEIVE_INTERFACE(object));
     });
 }

@@ -141,8 +141,8 @@ void PictureToImage(const CImageService& images, const ComPtr<IPicture>& picture
     HBitmapToImage(images, reinterpret_cast<HBITMAP>(bitmap), false, image);
 }
 
-ComPtr<IDispatch> ImageToPicture(const CImageService& images, const HostValue& image,
-                                 const IID& interfaceId) {
+template <class Picture>
+ComPtr<Picture> ImageToPicture(const CImageService& images, const HostValue& image) {
     OwnedBitmap bitmap = ImageToHBitmap(images, image);
     PICTDESC description{};
     description.cbSizeofstruct = sizeof description;
@@ -150,9 +150,12 @@ ComPtr<IDispatch> ImageToPicture(const CImageService& images, const HostValue& i
     description.bmp.hbitmap = bitmap.Get();
 
     // The picture takes the bitmap over.
-    ComPtr<IDispatch> picture;
-    if (bitmap && SUCCEEDED(OleCreatePictureIndirect(&description, interfaceId, TRUE,
+    ComPtr<Picture> picture;
+    if (bitmap && SUCCEEDED(OleCreatePictureIndirect(&description, picture.InterfaceId(), TRUE,
                                                      picture.ReceiveUntyped())))
         std::ignore = bitmap.Release();
     return picture;
 }
+
+template ComPtr<IDispatch> ImageToPicture(const CImageService&, const HostValue&);
+template ComPtr<IPictureDisp> ImageToPicture(const CImageService&, const HostValue&);

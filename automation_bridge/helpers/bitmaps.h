@@ -19,6 +19,6 @@ OwnedBitmap ImageToHBitmap(const CImageService& images, const HostValue& image);
 // Makes no image of a picture that is less than a pixel wide or high.
 void PictureToImage(const CImageService& images, const ComPtr<IPicture>& picture,
                     CValueHolder& image);
-// The interface is IDispatch or one derived from it. Empty when no picture can be made.
-ComPtr<IDispatch> ImageToPicture(const CImageService& images, const HostValue& image,
-                                 const IID& interfaceId);
+// A picture asked for as IDispatch or as IPictureDisp. Empty when none can be made.
+template <class Picture>
+ComPtr<Picture> ImageToPicture(const CImageService& images, const HostValue& image);

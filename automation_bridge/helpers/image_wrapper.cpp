@@ -30,13 +30,13 @@ std::optional<ImageInfo> CImageWrapper::Describe() const {
     return image.IsEmpty() ? std::nullopt : hostImages.TryDescribe(image.Get());
 }
 
-ComPtr<IDispatch> CImageWrapper::MakePicture(const IID& interfaceId) const {
-    return image.IsEmpty() ? ComPtr<IDispatch>()
-                           : ImageToPicture(hostImages, image.Get(), interfaceId);
+template <class Picture>
+ComPtr<Picture> CImageWrapper::MakePicture() const {
+    return image.IsEmpty() ? ComPtr<Picture>() : ImageToPicture<Picture>(hostImages, image.Get());
 }
 
 CVariant CImageWrapper::GetVariant() {
-    const ComPtr<IDispatch> picture = MakePicture(IID_IPictureDisp);
+    const ComPtr<IPictureDisp> picture = MakePicture<IPictureDisp>();
     return picture ? CVariant(picture.Get()) : CVariant::Adopt(MissingArgVariant);
 }
 
@@ -114,7 +114,7 @@ void CImageWrapper::GetMeasure(CRequest& request) {
 }
 
 void CImageWrapper::GetStdOlePicture(CRequest& request) {
-    if (const ComPtr<IDispatch> picture = MakePicture(IID_IDispatch))
+    if (const ComPtr<IDispatch> picture = MakePicture<IDispatch>())
         RequireMade(NewAutomationWrapperValue(*this, picture.Get(), request.result, &settings),
                     Sym_Object);
 }

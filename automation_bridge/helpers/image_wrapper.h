@@ -30,7 +30,8 @@ private:
     void SetStdOlePicture(CRequest& request);
 
     std::optional<ImageInfo> Describe() const;
-    ComPtr<IDispatch> MakePicture(const IID& interfaceId) const;
+    template <class Picture>
+    ComPtr<Picture> MakePicture() const;
 
     CValueHolder image;
     CImageService hostImages;

@@ -18,7 +18,7 @@ ComPtr<IDispatch> DispatchOf(IRunningObjectTable& table, IMoniker& moniker) {
     ComPtr<IObjectWithSite> sited;
     if (SUCCEEDED(table.GetObject(&moniker, object.Receive())) && object &&
         FAILED(dispatch.Query(*object)) && SUCCEEDED(sited.Query(*object)))
-        CallServer(sited, &IObjectWithSite::GetSite, IID_IDispatch, dispatch.ReceiveUntyped());
+        CallServer(sited, &IObjectWithSite::GetSite, RECEIVE_INTERFACE(dispatch));
     return dispatch;
 }
 

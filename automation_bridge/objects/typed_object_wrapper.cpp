@@ -132,8 +132,8 @@ void CTypedObjectWrapper::New(CRequest& request) {
     if (!classTypeInfo)
         throw HostFailure{HostErrMethodNotFound};
     ComPtr<IUnknown> created;
-    ThrowIfFailed(CallServer(classTypeInfo, &ITypeInfo::CreateInstance, nullptr, IID_IUnknown,
-                             created.ReceiveUntyped()));
+    ThrowIfFailed(
+        CallServer(classTypeInfo, &ITypeInfo::CreateInstance, nullptr, RECEIVE_INTERFACE(created)));
     instance = interfaceInfo ? QueryTypeInterface(*created) : created;
     request.result.Share(request.self.Get());
 }

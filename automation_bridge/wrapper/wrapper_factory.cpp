@@ -14,8 +14,8 @@ public:
     NewWrapperValue(const CXtraServices& services, WrapperKind kind)
         : services(services), session(CComSession::GetSession(&services)) {
         // An instance without a wrapper takes its first property for the kind to make.
-        if (services.hostCallback.CreateHostObject(&ValueClassId, &IXtraValueObject::Iid,
-                                                   object.ReceiveUntyped()) != S_OK ||
+        if (services.hostCallback.CreateHostObject(&ValueClassId, RECEIVE_INTERFACE(object)) !=
+                S_OK ||
             object->SetProp(static_cast<HostSymbol>(kind), 0, nullptr, nullptr) != S_OK)
             object.Reset();
     }
