@@ -396,33 +396,63 @@ const void* const DispatchSlots[] = {
     reinterpret_cast<const void*>(&InvokeOfSink),
 };
 
-bool IsBaseOfAll(const GUID& interfaceId) {
-    return interfaceId == IID_IUnknown || interfaceId == IID_IDispatch;
+// The slots that IUnknown and IDispatch take, before those of an interface that derives from them.
+constexpr UINT UnknownSlots = 3;
+constexpr UINT DispatchSlotCount = std::size(DispatchSlots);
+
+// A type of the walk from an interface down to the base that every dispatchable one begins with.
+struct Level {
+    ComPtr<ITypeInfo> type;
+    UINT functions;
+};
+
+// The interface and its bases, nearest first, and the slots of the root below them. None when a
+// base cannot be had, is no vtable interface, or leads back to the interface.
+std::optional<std::pair<std::vector<Level>, UINT>> LevelsOf(ITypeInfo& vtableSide) {
+    std::vector<Level> levels;
+    UINT rootSlots = 0;
+    const BasesWalked walked =
+        WalkBases(vtableSide, [&](ITypeInfo& type, const TYPEATTR& attributes) {
+            if (attributes.guid == IID_IUnknown || attributes.guid == IID_IDispatch) {
+                rootSlots = attributes.guid == IID_IUnknown ? UnknownSlots : DispatchSlotCount;
+                return false;
+            }
+            if (attributes.typekind != TKIND_INTERFACE)
+                return false;
+            levels.push_back({ComPtr<ITypeInfo>(&type), attributes.cFuncs});
+            return true;
+        });
+    if (walked != BasesWalked::Stopped || rootSlots == 0)
+        return {};
+    return std::pair(std::move(levels), rootSlots);
 }
 
 }  // namespace
 
 std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, ITypeInfo& vtableSide) {
     const std::span entries(EventEntries, EventEntriesEnd);
-    std::vector<std::optional<Method>> described;
-    // The interface and its bases, down to the two that every dispatchable one begins with.
-    for (ComPtr<ITypeInfo> type(&vtableSide);; type = ImplementedType(*type, 0)) {
-        if (!type)
-            return {};
-        const CTypeAttr attributes(*type);
-        if (!attributes || attributes->typekind != TKIND_INTERFACE)
-            return {};
-        if (IsBaseOfAll(attributes->guid))
-            break;
-        for (UINT i = 0; i < attributes->cFuncs; ++i) {
-            const CFuncDesc function(*type, i);
-            if (!function)
+    const auto walked = LevelsOf(vtableSide);
+    if (!walked)
+        return {};
+    const auto& [levels, rootSlots] = *walked;
+
+    // Each interface's methods take whole slots after all of its base's, one method a slot.
+    std::vector<std::optional<Method>> described(rootSlots);
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
+        const UINT baseSlots = described.size();
+        for (UINT i = 0; i < level->functions; ++i) {
+            const CFuncDesc function(*level->type, i);
+            if (!function || function->oVft < 0 || function->oVft % SlotBytes != 0)
                 return {};
             const UINT slot = function->oVft / SlotBytes;
-            auto method = MethodOf(*type, *function);
-            if (!method || slot >= entries.size())
+            if (slot < baseSlots || slot >= entries.size())
+                return {};
+            auto method = MethodOf(*level->type, *function);
+            if (!method)
                 return {};
             described.resize(std::max<std::size_t>(described.size(), slot + 1));
+            if (described[slot])
+                return {};
             described[slot] = std::move(method);
         }
     }

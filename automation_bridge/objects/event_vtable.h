@@ -17,8 +17,11 @@
 class CEventVtable {
 public:
     // None when a method's arguments cannot be measured, its result does not come back in eax
-    // alone, or its slot has no entry: a source could then call a method that leaves its stack,
-    // or the x87 registers, out of balance.
+    // alone, or the slots do not add up: a method at a slot of a base (IUnknown's and IDispatch's
+    // among them), two methods at one slot, an offset that is no whole slot, a slot with no method
+    // or beyond the last entry, or bases that do not end. A source could then call a method that
+    // leaves its stack, or the x87 registers, out of balance, or an event in place of the sink's
+    // own counts.
     static std::unique_ptr<CEventVtable> Make(IDispatch& sink, ITypeInfo& vtableSide);
 
     // What the source is given as its interface.

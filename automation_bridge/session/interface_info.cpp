@@ -8,9 +8,6 @@ namespace {
 constexpr int AnyInvokeKind =
     INVOKE_FUNC | INVOKE_PROPERTYGET | INVOKE_PROPERTYPUT | INVOKE_PROPERTYPUTREF;
 
-// A damaged library could make an interface its own base.
-constexpr int MostBases = 64;
-
 VARTYPE ParameterType(const TYPEDESC& type) {
     return type.vt == VT_PTR ? type.lptdesc->vt | VT_BYREF : type.vt;
 }
@@ -74,7 +71,7 @@ CInterfaceInfo::CInterfaceInfo(IHostValues& values, ITypeInfo& type)
     }
     if (const CTypeAttr attributes(type); attributes)
         interfaceGuid = attributes->guid;
-    BuildInterfaceInfo(values, type, MostBases);
+    BuildInterfaceInfo(values, type);
 }
 
 const CMemberEntry* CInterfaceInfo::FindMember(HostSymbol name) const {
@@ -90,27 +87,23 @@ const CMemberEntry& CInterfaceInfo::AddMember(HostSymbol name, DISPID dispid) {
     return entry;
 }
 
-void CInterfaceInfo::BuildInterfaceInfo(IHostValues& values, ITypeInfo& type, int basesToGo) {
-    const CTypeAttr attributes(type);
-    const bool isBase = basesToGo < MostBases;
-    if (!attributes || (isBase && attributes->guid == IID_IUnknown))
-        return;
-
-    for (UINT i = 0; i < attributes->cFuncs; ++i) {
-        if (const CFuncDesc function(type, i); function)
-            AddFunction(values, type, *function);
-    }
-    for (UINT i = 0; i < attributes->cVars; ++i) {
-        if (const CVarDesc variable(type, i); variable && variable->varkind == VAR_DISPATCH)
-            AddVariable(values, type, *variable);
-    }
-
-    // A dispatch interface lists what it inherits itself.
-    const bool isVtableInterface = attributes->typekind == TKIND_INTERFACE;
-    if (isVtableInterface && basesToGo > 0) {
-        if (const ComPtr<ITypeInfo> base = ImplementedType(type, 0))
-            BuildInterfaceInfo(values, *base, basesToGo - 1);
-    }
+void CInterfaceInfo::BuildInterfaceInfo(IHostValues& values, ITypeInfo& type) {
+    // The members of IUnknown are never listed, but for IUnknown's own.
+    bool isBase = false;
+    WalkBases(type, [&](ITypeInfo& level, const TYPEATTR& attributes) {
+        if (std::exchange(isBase, true) && attributes.guid == IID_IUnknown)
+            return false;
+        for (UINT i = 0; i < attributes.cFuncs; ++i) {
+            if (const CFuncDesc function(level, i); function)
+                AddFunction(values, level, *function);
+        }
+        for (UINT i = 0; i < attributes.cVars; ++i) {
+            if (const CVarDesc variable(level, i); variable && variable->varkind == VAR_DISPATCH)
+                AddVariable(values, level, *variable);
+        }
+        // A dispatch interface lists what it inherits itself.
+        return attributes.typekind == TKIND_INTERFACE;
+    });
 }
 
 void CInterfaceInfo::AddFunction(IHostValues& values, ITypeInfo& type, const FUNCDESC& function) {

@@ -43,7 +43,7 @@ public:
     CGrowArray<HostSymbol> propertyNames;  // those that a browser should show
 
 private:
-    void BuildInterfaceInfo(IHostValues& values, ITypeInfo& type, int basesToGo);
+    void BuildInterfaceInfo(IHostValues& values, ITypeInfo& type);
     void AddFunction(IHostValues& values, ITypeInfo& type, const FUNCDESC& function);
     void AddVariable(IHostValues& values, ITypeInfo& type, const VARDESC& variable);
     // The entry for the name: `fresh` if there was none.

@@ -55,6 +55,35 @@ ComPtr<ITypeInfo> TypeInfoOf(const ComPtr<IDispatch>& object);
 ComPtr<ITypeLib> LibraryOf(ITypeInfo& type);
 // A base of an interface, or an interface of a class.
 ComPtr<ITypeInfo> ImplementedType(ITypeInfo& type, UINT index);
+// How a walk over an interface and its bases ended.
+enum class BasesWalked {
+    Stopped,     // where the visitor asked
+    Unreadable,  // at a type whose attributes or base could not be had
+    Endless,     // after MostBases bases
+};
+
+// A damaged library can make an interface its own base, or a base of one of its bases.
+constexpr int MostBases = 64;
+
+// Shows `visit` the type and then each of its bases, nearest first, each with its attributes,
+// for as long as it answers true, and at most MostBases bases.
+template <class Visit>
+BasesWalked WalkBases(ITypeInfo& type, Visit visit) {
+    ComPtr<ITypeInfo> level(&type);
+    for (int bases = 0;; ++bases) {
+        const CTypeAttr attributes(*level);
+        if (!attributes)
+            return BasesWalked::Unreadable;
+        if (!visit(*level, *attributes))
+            return BasesWalked::Stopped;
+        if (bases == MostBases)
+            return BasesWalked::Endless;
+        level = ImplementedType(*level, 0);
+        if (!level)
+            return BasesWalked::Unreadable;
+    }
+}
+
 // The dispatch side of a dual interface; any other type as it is.
 ComPtr<ITypeInfo> DispatchViewOf(ITypeInfo& type);
 // The vtable side of an interface: the interface itself, or the other side of a dual dispatch

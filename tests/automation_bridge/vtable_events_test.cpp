@@ -1,8 +1,12 @@
 // Events that a source fires through its own interface's vtable, in this process and from another.
 
 #include <array>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "tests/automation_bridge/described_events.h"
 #include "tests/automation_bridge/fixture/vtable_call.h"
 #include "tests/automation_bridge/listener.h"
 #include "tests/automation_bridge/server_process.h"
@@ -80,6 +84,28 @@ const Value Reported = List(Heard("Report", {{"Number", 7},
 struct RemoteMovie : ServerProcess, Movie {
     const Value probe = create(classId);
 };
+
+// A listener for the events of a source that the test describes.
+struct DescribedMovie : Movie {
+    // Sets the listener as the handler of an object whose source is described by `type`, and gives
+    // the source, which has been told what the sink answers for its interface.
+    InterfacePtr<DescribedSource> connect(InterfacePtr<ITypeInfo> type) {
+        InterfacePtr<DescribedSource> source;
+        *source.Receive() = new DescribedSource(std::move(type));
+        described = fromCom(Dispatch(source.Get()));
+        described.set("EventsHandler", listener.object);
+        CHECK(FailureOf(described) == NoFailure);
+        return source;
+    }
+
+    const Listener listener;
+    // They refer to each other without holding each other.
+    std::vector<InterfacePtr<ForwardingType>> lies;
+    Value described;
+};
+
+// The first slot after IDispatch's, as an offset in the vtable.
+constexpr UINT FirstOffset = FirstSlot * sizeof(void*);
 
 }  // namespace
 
@@ -327,4 +353,109 @@ TEST_CASE_FIXTURE(Movie, "a vtable that a source keeps after the handler has gon
         checkLeavesNothing([&] { fire(kept); });
         CHECK(listener.takeEvents() == List());
     }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a saved description that puts a method where none fits is refused") {
+    struct Case {
+        std::string what;
+        std::vector<DescribedMethod> methods;
+        HRESULT answer;
+    };
+    // A library that CreateTypeLib2 lets these stand in.
+    const Case cases[] = {
+        {"well-formed", {{L"Single", 1, FirstOffset, 1}, {L"Double", 2, FirstOffset + 4, 2}}, S_OK},
+        {"at AddRef", {{L"Boom", 1, 4}}, E_NOINTERFACE},
+        {"at Release", {{L"Boom", 1, 8}}, E_NOINTERFACE},
+        {"at Invoke", {{L"Boom", 1, 24}}, E_NOINTERFACE},
+        {"two at one slot",
+         {{L"Small", 1, FirstOffset, 1}, {L"Large", 2, FirstOffset, 3}},
+         E_NOINTERFACE},
+    };
+    int saved = 0;
+    for (const Case& row : cases) {
+        CAPTURE(row.what);
+        const InterfacePtr source = connect(SavedEventsInterface(
+            path("described" + std::to_string(++saved) + ".tlb"), row.methods));
+        CHECK(source->answered == row.answer);
+        if (row.answer == S_OK && source->events) {
+            const VtableCall call = CallThroughVtable(source->events.Get(), FirstSlot + 1,
+                                                      StackArguments().Push(5).Push(6));
+            CHECK(call.result == S_OK);
+            CHECK(call.drift == 0);
+        }
+        CHECK(listener.takeEvents() ==
+              (row.answer == S_OK ? List(Heard("Double", {{"A", 5}, {"B", 6}})) : List()));
+    }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a description that lies about a slot or its bases is refused at once") {
+    const InterfacePtr<ITypeInfo> saved =
+        SavedEventsInterface(path("described.tlb"), {{L"Single", 1, FirstOffset, 1}});
+    const auto forwarding = [&] {
+        InterfacePtr<ForwardingType> type;
+        *type.Receive() = new ForwardingType(saved);
+        lies.push_back(type);
+        return type;
+    };
+    struct Case {
+        std::string what;
+        std::function<InterfacePtr<ForwardingType>()> lie;
+        HRESULT answer;
+    };
+    const Case cases[] = {
+        {"no lie", forwarding, S_OK},
+        {"not a whole slot",
+         [&] {
+             const InterfacePtr type = forwarding();
+             type->LieAboutOffset(0, FirstOffset + 2);
+             return type;
+         },
+         E_NOINTERFACE},
+        {"its own base",
+         [&] {
+             const InterfacePtr type = forwarding();
+             type->LieAboutBase(*type);
+             return type;
+         },
+         E_NOINTERFACE},
+        {"a base of its base",
+         [&] {
+             const InterfacePtr type = forwarding();
+             const InterfacePtr base = forwarding();
+             type->LieAboutBase(*base);
+             base->LieAboutBase(*type);
+             return type;
+         },
+         E_NOINTERFACE},
+    };
+    for (const Case& row : cases) {
+        CAPTURE(row.what);
+        const InterfacePtr<ForwardingType> type = row.lie();
+        const InterfacePtr source = connect(InterfacePtr<ITypeInfo>(type.Get()));
+        CHECK(source->answered == row.answer);
+        // Every walk over the bases gives up soon.
+        for (const InterfacePtr<ForwardingType>& lie : lies)
+            CHECK(lie->baseLookups < 200);
+    }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a handler may disconnect and drop the wrapper that its vtable serves") {
+    const InterfacePtr source =
+        connect(SavedEventsInterface(path("described.tlb"), {{L"Small", 1, FirstOffset, 1}}));
+    REQUIRE(source->events);
+    listener.on("Small", [&](const Value&) {
+        described.set("EventsHandler", Value());
+        described = {};
+    });
+    // Without a reference of the source's own, as a careless source calls.
+    IUnknown* const events = source->events.Get();
+    const VtableCall call = CallThroughVtable(events, FirstSlot, StackArguments().Push(5));
+    CHECK(call.result == S_OK);
+    CHECK(call.drift == 0);
+    CHECK(call.registersKept);
+    CHECK_FALSE(source->events);
+    CHECK(listener.takeEvents() == List(Heard("Small", {{"A", 5}})));
 }

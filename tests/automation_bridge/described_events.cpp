@@ -1,0 +1,391 @@
+#include "tests/automation_bridge/described_events.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "tests/automation_bridge/movie.h"
+
+namespace {
+
+constexpr HRESULT NoConnection = 0x80040200;
+constexpr HRESULT CannotConnect = 0x80040202;
+
+template <class Interface, class Object>
+HRESULT GiveTo(Object* object, Interface** out) {
+    *out = object;
+    if (object)
+        object->AddRef();
+    return object ? S_OK : E_NOINTERFACE;
+}
+
+// Gives one connection point, once.
+class OnePoint final : public IEnumConnectionPoints {
+public:
+    explicit OnePoint(IConnectionPoint& point) : point(&point) {}
+
+    HRESULT __stdcall QueryInterface(REFIID interfaceId, void** object) override {
+        const bool isOwn = interfaceId == IID_IUnknown || interfaceId == IID_IEnumConnectionPoints;
+        return GiveTo(isOwn ? this : nullptr, reinterpret_cast<OnePoint**>(object));
+    }
+    ULONG __stdcall AddRef() override { return ++references; }
+    ULONG __stdcall Release() override {
+        const LONG remaining = --references;
+        if (remaining == 0)
+            delete this;
+        return remaining;
+    }
+
+    HRESULT __stdcall Next(ULONG count, IConnectionPoint** points, ULONG* fetched) override {
+        const bool gives = count > 0 && std::exchange(isFirst, false);
+        if (gives)
+            *points = InterfacePtr(point).Detach();
+        if (fetched)
+            *fetched = gives ? 1 : 0;
+        return gives && count == 1 ? S_OK : S_FALSE;
+    }
+    HRESULT __stdcall Skip(ULONG) override { return E_NOTIMPL; }
+    HRESULT __stdcall Reset() override {
+        isFirst = true;
+        return S_OK;
+    }
+    HRESULT __stdcall Clone(IEnumConnectionPoints** copy) override {
+        *copy = nullptr;
+        return E_NOTIMPL;
+    }
+
+private:
+    ~OnePoint() = default;
+
+    LONG references = 1;
+    const InterfacePtr<IConnectionPoint> point;
+    bool isFirst = true;
+};
+
+}  // namespace
+
+InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
+                                             const std::vector<DescribedMethod>& methods) {
+    const std::wstring path(file.begin(), file.end());
+    InterfacePtr<ICreateTypeLib2> library;
+    REQUIRE(CreateTypeLib2(SYS_WIN32, path.c_str(), library.Receive()) == S_OK);
+    library->SetGuid("7A3B0F11-5C1D-4E6F-8A90-B1C2D3E4F506"_guid);
+    library->SetName(const_cast<LPOLESTR>(L"Described"));
+
+    InterfacePtr<ITypeLib> stdole;
+    REQUIRE(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, stdole.Receive()) == S_OK);
+    InterfacePtr<ITypeInfo> dispatch;
+    REQUIRE(stdole->GetTypeInfoOfGuid(IID_IDispatch, dispatch.Receive()) == S_OK);
+    InterfacePtr<ICreateTypeInfo> events;
+    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"IDescribedEvents"), TKIND_INTERFACE,
+                                    events.Receive()) == S_OK);
+    events->SetGuid(DescribedEventsId);
+    events->SetTypeFlags(TYPEFLAG_FDISPATCHABLE | TYPEFLAG_FOLEAUTOMATION);
+    HREFTYPE base = 0;
+    REQUIRE(events->AddRefTypeInfo(dispatch.Get(), &base) == S_OK);
+    REQUIRE(events->AddImplType(0, base) == S_OK);
+
+    for (UINT index = 0; index < methods.size(); ++index) {
+        const DescribedMethod& method = methods[index];
+        std::vector<ELEMDESC> parameters(method.longs);
+        for (ELEMDESC& parameter : parameters) {
+            parameter.tdesc.vt = VT_I4;
+            parameter.paramdesc.wParamFlags = PARAMFLAG_FIN;
+        }
+        FUNCDESC function{};
+        function.memid = method.dispid;
+        function.funckind = FUNC_PUREVIRTUAL;
+        function.invkind = INVOKE_FUNC;
+        function.callconv = CC_STDCALL;
+        function.oVft = static_cast<SHORT>(method.vtableOffset);
+        function.cParams = static_cast<SHORT>(parameters.size());
+        function.lprgelemdescParam = parameters.data();
+        function.elemdescFunc.tdesc.vt = VT_HRESULT;
+        REQUIRE(events->AddFuncDesc(index, &function) == S_OK);
+        std::vector<std::wstring> names{method.name};
+        for (int i = 0; i < method.longs; ++i)
+            names.push_back(std::wstring(1, static_cast<wchar_t>(L'A' + i)));
+        std::vector<LPOLESTR> pointers;
+        for (std::wstring& name : names)
+            pointers.push_back(name.data());
+        REQUIRE(events->SetFuncAndParamNames(index, pointers.data(), pointers.size()) == S_OK);
+    }
+    REQUIRE(library->SaveAllChanges() == S_OK);
+    events.Reset();
+    library.Reset();
+
+    InterfacePtr<ITypeLib> saved;
+    REQUIRE(LoadTypeLibEx(path.c_str(), REGKIND_NONE, saved.Receive()) == S_OK);
+    InterfacePtr<ITypeInfo> described;
+    REQUIRE(saved->GetTypeInfoOfGuid(DescribedEventsId, described.Receive()) == S_OK);
+    return described;
+}
+
+// Says what the real library says, but gives the forwarding type for its GUID.
+class ForwardingType::Library final : public ITypeLib {
+public:
+    Library(ForwardingType& type, InterfacePtr<ITypeLib> real)
+        : type(&type), real(std::move(real)) {
+        type.GetTypeAttr(&attributes);
+    }
+
+    HRESULT __stdcall QueryInterface(REFIID interfaceId, void** object) override {
+        const bool isOwn = interfaceId == IID_IUnknown || interfaceId == IID_ITypeLib;
+        return GiveTo(isOwn ? this : nullptr, reinterpret_cast<Library**>(object));
+    }
+    ULONG __stdcall AddRef() override { return ++references; }
+    ULONG __stdcall Release() override {
+        const LONG remaining = --references;
+        if (remaining == 0)
+            delete this;
+        return remaining;
+    }
+
+    UINT __stdcall GetTypeInfoCount() override { return real->GetTypeInfoCount(); }
+    HRESULT __stdcall GetTypeInfo(UINT index, ITypeInfo** out) override {
+        return real->GetTypeInfo(index, out);
+    }
+    HRESULT __stdcall GetTypeInfoType(UINT index, TYPEKIND* kind) override {
+        return real->GetTypeInfoType(index, kind);
+    }
+    HRESULT __stdcall GetTypeInfoOfGuid(REFGUID id, ITypeInfo** out) override {
+        if (attributes && id == attributes->guid)
+            return GiveTo(type.Get(), out);
+        return real->GetTypeInfoOfGuid(id, out);
+    }
+    HRESULT __stdcall GetLibAttr(TLIBATTR** out) override { return real->GetLibAttr(out); }
+    HRESULT __stdcall GetTypeComp(ITypeComp** out) override { return real->GetTypeComp(out); }
+    HRESULT __stdcall GetDocumentation(INT index, BSTR* name, BSTR* text, DWORD* context,
+                                       BSTR* file) override {
+        return real->GetDocumentation(index, name, text, context, file);
+    }
+    HRESULT __stdcall IsName(LPOLESTR name, ULONG hash, BOOL* found) override {
+        return real->IsName(name, hash, found);
+    }
+    HRESULT __stdcall FindName(LPOLESTR name, ULONG hash, ITypeInfo** types, MEMBERID* members,
+                               USHORT* found) override {
+        return real->FindName(name, hash, types, members, found);
+    }
+    void __stdcall ReleaseTLibAttr(TLIBATTR* out) override { real->ReleaseTLibAttr(out); }
+
+private:
+    ~Library() {
+        if (attributes)
+            type->ReleaseTypeAttr(attributes);
+    }
+
+    LONG references = 1;
+    const InterfacePtr<ForwardingType> type;
+    const InterfacePtr<ITypeLib> real;
+    TYPEATTR* attributes = nullptr;
+};
+
+ForwardingType::ForwardingType(InterfacePtr<ITypeInfo> real) : real(std::move(real)) {}
+
+ForwardingType::~ForwardingType() = default;
+
+void ForwardingType::LieAboutOffset(UINT index, UINT vtableOffset) {
+    offsets.emplace_back(index, vtableOffset);
+}
+
+void ForwardingType::LieAboutBase(ITypeInfo& lie) {
+    base = &lie;
+}
+
+HRESULT ForwardingType::QueryInterface(REFIID interfaceId, void** object) {
+    const bool isOwn = interfaceId == IID_IUnknown || interfaceId == IID_ITypeInfo;
+    return GiveTo(isOwn ? this : nullptr, reinterpret_cast<ForwardingType**>(object));
+}
+ULONG ForwardingType::AddRef() {
+    return ++references;
+}
+ULONG ForwardingType::Release() {
+    const LONG remaining = --references;
+    if (remaining == 0)
+        delete this;
+    return remaining;
+}
+
+HRESULT ForwardingType::GetTypeAttr(TYPEATTR** attributes) {
+    return real->GetTypeAttr(attributes);
+}
+HRESULT ForwardingType::GetTypeComp(ITypeComp** binder) {
+    return real->GetTypeComp(binder);
+}
+
+// A FUNCDESC of ours, which remembers the real one that it copies.
+struct LyingFunction {
+    FUNCDESC function;
+    FUNCDESC* real;
+};
+
+HRESULT ForwardingType::GetFuncDesc(UINT index, FUNCDESC** function) {
+    FUNCDESC* told = nullptr;
+    if (const HRESULT result = real->GetFuncDesc(index, &told); FAILED(result))
+        return result;
+    const auto lie = std::ranges::find(offsets, index, &std::pair<UINT, UINT>::first);
+    if (lie == offsets.end()) {
+        *function = told;
+        return S_OK;
+    }
+    auto* copy = new LyingFunction{*told, told};
+    copy->function.oVft = static_cast<SHORT>(lie->second);
+    *function = &copy->function;
+    lies.push_back(*function);
+    return S_OK;
+}
+void ForwardingType::ReleaseFuncDesc(FUNCDESC* function) {
+    const auto lie = std::ranges::find(lies, function);
+    if (lie == lies.end())
+        return real->ReleaseFuncDesc(function);
+    lies.erase(lie);
+    const auto* copy = reinterpret_cast<LyingFunction*>(function);
+    real->ReleaseFuncDesc(copy->real);
+    delete copy;
+}
+
+HRESULT ForwardingType::GetVarDesc(UINT index, VARDESC** variable) {
+    return real->GetVarDesc(index, variable);
+}
+HRESULT ForwardingType::GetNames(MEMBERID member, BSTR* names, UINT most, UINT* count) {
+    return real->GetNames(member, names, most, count);
+}
+HRESULT ForwardingType::GetRefTypeOfImplType(UINT index, HREFTYPE* reference) {
+    return real->GetRefTypeOfImplType(index, reference);
+}
+HRESULT ForwardingType::GetImplTypeFlags(UINT index, INT* flags) {
+    return real->GetImplTypeFlags(index, flags);
+}
+HRESULT ForwardingType::GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* members) {
+    return real->GetIDsOfNames(names, count, members);
+}
+HRESULT ForwardingType::Invoke(void* instance, MEMBERID member, WORD flags, DISPPARAMS* parameters,
+                               VARIANT* result, EXCEPINFO* exception, UINT* badArgument) {
+    return real->Invoke(instance, member, flags, parameters, result, exception, badArgument);
+}
+HRESULT ForwardingType::GetDocumentation(MEMBERID member, BSTR* name, BSTR* text, DWORD* context,
+                                         BSTR* helpFile) {
+    return real->GetDocumentation(member, name, text, context, helpFile);
+}
+HRESULT ForwardingType::GetDllEntry(MEMBERID member, INVOKEKIND kind, BSTR* dll, BSTR* name,
+                                    WORD* ordinal) {
+    return real->GetDllEntry(member, kind, dll, name, ordinal);
+}
+HRESULT ForwardingType::GetRefTypeInfo(HREFTYPE reference, ITypeInfo** type) {
+    HREFTYPE baseReference = 0;
+    if (base && SUCCEEDED(real->GetRefTypeOfImplType(0, &baseReference)) &&
+        reference == baseReference) {
+        // So that a walk that does not end is seen as this many lookups, and not as a hang.
+        constexpr int MostLookups = 100'000;
+        if (++baseLookups > MostLookups)
+            return TYPE_E_ELEMENTNOTFOUND;
+        return GiveTo(base, type);
+    }
+    return real->GetRefTypeInfo(reference, type);
+}
+HRESULT ForwardingType::AddressOfMember(MEMBERID member, INVOKEKIND kind, void** address) {
+    return real->AddressOfMember(member, kind, address);
+}
+HRESULT ForwardingType::CreateInstance(IUnknown* outer, REFIID interfaceId, void** object) {
+    return real->CreateInstance(outer, interfaceId, object);
+}
+HRESULT ForwardingType::GetMops(MEMBERID member, BSTR* marshaling) {
+    return real->GetMops(member, marshaling);
+}
+HRESULT ForwardingType::GetContainingTypeLib(ITypeLib** library, UINT* index) {
+    InterfacePtr<ITypeLib> realLibrary;
+    UINT realIndex = 0;
+    if (const HRESULT result = real->GetContainingTypeLib(realLibrary.Receive(), &realIndex);
+        FAILED(result))
+        return result;
+    if (index)
+        *index = realIndex;
+    *library = new Library(*this, std::move(realLibrary));
+    return S_OK;
+}
+void ForwardingType::ReleaseTypeAttr(TYPEATTR* attributes) {
+    real->ReleaseTypeAttr(attributes);
+}
+void ForwardingType::ReleaseVarDesc(VARDESC* variable) {
+    real->ReleaseVarDesc(variable);
+}
+
+DescribedSource::DescribedSource(InterfacePtr<ITypeInfo> described) : type(std::move(described)) {
+    TYPEATTR* attributes = nullptr;
+    REQUIRE(type->GetTypeAttr(&attributes) == S_OK);
+    interfaceId = attributes->guid;
+    type->ReleaseTypeAttr(attributes);
+}
+
+HRESULT DescribedSource::QueryInterface(REFIID id, void** object) {
+    *object = nullptr;
+    if (id == IID_IUnknown || id == IID_IDispatch)
+        *object = static_cast<IDispatch*>(this);
+    else if (id == IID_IConnectionPointContainer)
+        *object = static_cast<IConnectionPointContainer*>(this);
+    else if (id == IID_IConnectionPoint)
+        *object = static_cast<IConnectionPoint*>(this);
+    else
+        return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+}
+ULONG DescribedSource::AddRef() {
+    return ++references;
+}
+ULONG DescribedSource::Release() {
+    const LONG remaining = --references;
+    if (remaining == 0)
+        delete this;
+    return remaining;
+}
+
+HRESULT DescribedSource::GetTypeInfoCount(UINT* count) {
+    *count = 1;
+    return S_OK;
+}
+HRESULT DescribedSource::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
+    *out = nullptr;
+    return index == 0 ? GiveTo(type.Get(), out) : DISP_E_BADINDEX;
+}
+HRESULT DescribedSource::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
+    return E_NOTIMPL;
+}
+HRESULT DescribedSource::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                UINT*) {
+    return E_NOTIMPL;
+}
+
+HRESULT DescribedSource::EnumConnectionPoints(IEnumConnectionPoints** points) {
+    *points = new OnePoint(*this);
+    return S_OK;
+}
+HRESULT DescribedSource::FindConnectionPoint(REFIID id, IConnectionPoint** point) {
+    *point = nullptr;
+    return id == interfaceId ? GiveTo(static_cast<IConnectionPoint*>(this), point) : NoConnection;
+}
+
+HRESULT DescribedSource::GetConnectionInterface(IID* id) {
+    *id = interfaceId;
+    return S_OK;
+}
+HRESULT DescribedSource::GetConnectionPointContainer(IConnectionPointContainer** container) {
+    return GiveTo(static_cast<IConnectionPointContainer*>(this), container);
+}
+HRESULT DescribedSource::Advise(IUnknown* listener, DWORD* cookie) {
+    *cookie = 0;
+    answered = listener->QueryInterface(interfaceId, events.ReceiveUntyped());
+    if (answered != S_OK)
+        return CannotConnect;
+    *cookie = 1;
+    return S_OK;
+}
+HRESULT DescribedSource::Unadvise(DWORD cookie) {
+    if (cookie != 1 || !events)
+        return NoConnection;
+    events.Reset();
+    return S_OK;
+}
+HRESULT DescribedSource::EnumConnections(IEnumConnections** connections) {
+    *connections = nullptr;
+    return E_NOTIMPL;
+}
