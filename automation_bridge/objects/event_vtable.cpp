@@ -483,8 +483,10 @@ CEventVtable::~CEventVtable() = default;
 
 HRESULT CEventVtable::Serve(UINT slot, const std::byte* arguments) const noexcept {
     const Method& method = methods[slot];
+    // First, since a handler may let go of the sink, and with it of the table.
+    const bool answersStatus = method.answersStatus;
     const HRESULT status = Deliver(method, arguments);
-    return method.answersStatus ? status : 0;
+    return answersStatus ? status : 0;
 }
 
 HRESULT CEventVtable::Deliver(const Method& method, const std::byte* arguments) const noexcept {
