@@ -22,10 +22,15 @@ Result Require(std::optional<Result> result) {
     return *result;
 }
 
-void WriteAll(CFileHandle& file, std::string_view bytes, CValueHolder& count) {
+File RequireOpen(File file) {
+    Require(static_cast<bool>(file));
+    return file;
+}
+
+void WriteAll(const File& file, std::string_view bytes, CValueHolder& count) {
     if (bytes.empty())
         return;
-    const DWORD written = Require(file.Write(bytes));
+    const std::size_t written = Require(file.WriteSome(bytes));
     count.SetInteger(written);
     if (written < bytes.size())
         RaiseError(ERROR_DISK_FULL);
@@ -33,11 +38,11 @@ void WriteAll(CFileHandle& file, std::string_view bytes, CValueHolder& count) {
 
 // Moves to the offset, from the end if it is negative, and returns how far it is from the end.
 // An offset before the start of the file reads from its start.
-std::int64_t SeekToRead(CFileHandle& file, std::int32_t offset) {
-    const std::int64_t size = Require(file.Size());
+std::int64_t SeekToRead(const File& file, std::int32_t offset) {
+    const std::int64_t size = Require(file.Length());
     const std::int64_t left = offset > 0 ? size - offset : -std::int64_t{offset};
     if (left < size)
-        Require(file.Seek(offset, offset > 0 ? FILE_BEGIN : FILE_END));
+        Require(file.Move(offset, offset > 0 ? FromStart : FromEnd));
     return left;
 }
 
@@ -45,13 +50,13 @@ std::int64_t SeekToRead(CFileHandle& file, std::int32_t offset) {
 
 void CBinaryWrapper::ReadFromFile(CRequest& request) {
     request.args.ExpectCount(1, 3);
-    CDiskFile file(request.args[0].ExpectText());
+    const CDiskFile name(request.args[0].ExpectText());
     const std::int32_t offset = request.args[1].ExpectIntegerOrVoid().value_or(0);
     const std::int32_t wanted = request.args[2].ExpectIntegerOrVoid().value_or(WholeFile);
     request.result.SetInteger(0);
 
-    Require(file.OpenExisting(GENERIC_READ, FILE_SHARE_READ));
-    std::int64_t count = wanted == WholeFile ? Require(file.Size()) : wanted;
+    const File file = RequireOpen(name.OpenExisting(GENERIC_READ, FILE_SHARE_READ));
+    std::int64_t count = wanted == WholeFile ? Require(file.Length()) : wanted;
     // From the start of the file, the buffer gets as many bytes as were asked for, read or not.
     if (offset != 0)
         count = std::min(count, SeekToRead(file, offset));
@@ -60,7 +65,7 @@ void CBinaryWrapper::ReadFromFile(CRequest& request) {
     if (buffer.IsEmpty())
         return;
 
-    const DWORD read = Require(file.Read({buffer.data(), buffer.View().size()}));
+    const std::size_t read = Require(file.Read({buffer.data(), buffer.View().size()}));
     if (read == 0)
         RaiseError(ERROR_HANDLE_EOF);
     request.result.SetInteger(read);
@@ -68,33 +73,32 @@ void CBinaryWrapper::ReadFromFile(CRequest& request) {
 
 void CBinaryWrapper::WriteToFile(CRequest& request) {
     request.args.ExpectCount(1);
-    CDiskFile file(request.args[0].ExpectText());
+    const CDiskFile name(request.args[0].ExpectText());
     request.result.SetInteger(0);
 
     // The old file stays whole until the new one beside it is on the disk and takes its place.
-    const Placement placement = ReplaceFileContent(file.WidePath(), [&](HANDLE handle) {
-        CFileHandle written(handle);
+    const Placement placement = ReplaceFileContent(name.WidePath(), [&](HANDLE handle) {
+        const File written(handle);
         WriteAll(written, buffer.View(), request.result);
-        Require(written.Flush());
+        Require(written.Commit());
     });
     if (placement == Placement::Placed)
         return;
     Require(placement == Placement::Refused);
     request.result.SetInteger(0);
-    Require(file.Create());
-    WriteAll(file, buffer.View(), request.result);
+    WriteAll(RequireOpen(name.Create()), buffer.View(), request.result);
 }
 
 void CBinaryWrapper::AppendToFile(CRequest& request) {
     request.args.ExpectCount(1, 3);
-    CDiskFile file(request.args[0].ExpectText());
+    const CDiskFile name(request.args[0].ExpectText());
     const std::optional offset = request.args[1].ExpectIntegerOrVoid();
     const bool endsFile = request.args[2].ExpectIntegerOrVoid().value_or(0) != 0;
     request.result.SetInteger(0);
 
-    Require(file.OpenAlways());
-    Require(file.Seek(offset.value_or(0), offset && *offset >= 0 ? FILE_BEGIN : FILE_END));
+    const File file = RequireOpen(name.OpenAlways());
+    Require(file.Move(offset.value_or(0), offset && *offset >= 0 ? FromStart : FromEnd));
     WriteAll(file, buffer.View(), request.result);
     if (endsFile)
-        Require(file.Truncate());
+        Require(file.EndAtPointer());
 }

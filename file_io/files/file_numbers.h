@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "file_io/files/file.h"
+#include "host/file.h"
 
 // The files that Lingo holds open. A file's number is its Windows handle, but only numbers handed
 // out here are honoured, so no script can touch another handle of the host. The files outlive

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "file_io/files/file.h"
 #include "file_io/files/file_result.h"
+#include "host/file.h"
 
 // Without one of the last two, only a file that exists is opened.
 enum OpenFlags : int {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "file_io/files/buffer.h"
-#include "file_io/files/file.h"
+#include "host/file.h"
 
 // Moving the pointer of an open file, and reading and writing there.
 

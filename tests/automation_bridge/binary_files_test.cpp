@@ -1,7 +1,12 @@
 // The Binary wrapper and files.
 
+#include <windows.h>
+
+#include <winioctl.h>
+
 #include <fstream>
 
+#include "host/windows_handle.h"
 #include "tests/automation_bridge/helper_movie.h"
 #include "tests/support/devices.h"
 #include "tests/support/full_volume.h"
@@ -163,6 +168,29 @@ TEST_CASE_FIXTURE(FileMovie, "WriteToFile keeps the file's other names and its n
     CHECK(names() == std::vector<std::string>{"Mixed", "data", "link"});
 }
 
+TEST_CASE_FIXTURE(FileMovie, "a file of 4 GiB or more is read and written at its end") {
+    constexpr std::int64_t Size = (std::int64_t{1} << 32) + 6;
+    {
+        // Sparse, so that the bytes before the end take no room.
+        const OwnedFileHandle file(CreateFileA(path("large").c_str(), GENERIC_WRITE, 0, nullptr,
+                                               CREATE_ALWAYS, 0, nullptr));
+        DWORD returned = 0;
+        REQUIRE(DeviceIoControl(file.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned,
+                                nullptr));
+        REQUIRE(SetFilePointerEx(file.Get(), {.QuadPart = Size - 4}, nullptr, FILE_BEGIN));
+        DWORD written = 0;
+        REQUIRE(WriteFile(file.Get(), "tail", 4, &written, nullptr));
+    }
+    CHECK(bytes.call("ReadFromFile", path("large"), -4) == 4);
+    CHECK(FailureOf(bytes) == NoFailure);
+    CHECK(BytesIn(bytes) == "tail");
+
+    CHECK(binary("XY").call("AppendToFile", path("large"), -2) == 2);
+    CHECK(bytes.call("ReadFromFile", path("large"), -4) == 4);
+    CHECK(BytesIn(bytes) == "taXY");
+    CHECK(std::filesystem::file_size(path("large")) == Size);
+}
+
 TEST_CASE_FIXTURE(FileMovie, "an offset before the start of the file writes nothing") {
     CHECK(run("AppendToFile", {-11, 1}) == 0);
     CHECK(FailureOf(bytes) == SystemFailure(ERROR_NEGATIVE_SEEK));
@@ -194,8 +222,7 @@ TEST_CASE_FIXTURE(FileMovie, "a device or a pipe is a missing file, and nothing 
 
 TEST_CASE_FIXTURE(FileMovie, "a failing disk is recorded, and the file is closed") {
     SUBCASE("no size") {
-        const auto patch =
-            PATCH_IMPORT(library.Module(), GetFileSize, Failing(INVALID_FILE_SIZE, ERROR_CRC));
+        const auto patch = PATCH_IMPORT(library.Module(), GetFileSizeEx, Failing(FALSE, ERROR_CRC));
         CHECK(run("ReadFromFile") == 0);
         CHECK(RecordedBy(bytes) == ERROR_CRC);
         CHECK(BytesIn(bytes) == "XY");

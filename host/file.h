@@ -8,7 +8,8 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
+
+#include "host/windows_handle.h"
 
 enum MoveOrigin : DWORD {
     FromStart = FILE_BEGIN,
@@ -16,19 +17,19 @@ enum MoveOrigin : DWORD {
     FromEnd = FILE_END,
 };
 
-// Owns a Windows file handle. Nothing is buffered, and every operation on an empty File fails.
+// A file open through a Windows handle, which it owns. Nothing is buffered. Every operation on an
+// empty File fails without calling Windows; one that Windows refuses leaves GetLastError as Windows
+// set it.
 class File {
 public:
     File() = default;
     // Empty when Windows refuses.
     File(const std::wstring& path, DWORD access, DWORD sharing, DWORD disposition);
     // Takes over an open handle, or none.
-    explicit File(HANDLE adopted) : handle(adopted != INVALID_HANDLE_VALUE ? adopted : nullptr) {}
-    File(File&& other) noexcept : handle(std::exchange(other.handle, nullptr)) {}
-    ~File();
+    explicit File(HANDLE adopted) : handle(adopted) {}
 
-    explicit operator bool() const { return handle != nullptr; }
-    HANDLE Handle() const { return handle; }
+    explicit operator bool() const { return static_cast<bool>(handle); }
+    HANDLE Handle() const { return handle.Get(); }
 
     // The new position.
     std::optional<std::int64_t> Move(std::int64_t distance, MoveOrigin origin) const;
@@ -40,8 +41,12 @@ public:
     [[nodiscard]] bool ReadExactly(std::span<char> bytes) const {
         return Read(bytes) == bytes.size();
     }
+    // The count written, which falls short only when the volume is full.
+    std::optional<std::size_t> WriteSome(std::string_view bytes) const;
     // False unless every byte was written.
-    [[nodiscard]] bool Write(std::string_view bytes) const;
+    [[nodiscard]] bool Write(std::string_view bytes) const {
+        return WriteSome(bytes) == bytes.size();
+    }
     bool WriteAt(std::int64_t position, std::string_view bytes) const {
         return Move(position, FromStart) && Write(bytes);
     }
@@ -55,5 +60,5 @@ public:
     std::optional<bool> IsSameFileAs(const File& other) const;
 
 private:
-    HANDLE handle = nullptr;
+    OwnedFileHandle handle;
 };
