@@ -1,5 +1,7 @@
 #include "automation_bridge/objects/typed_object_wrapper.h"
 
+#include <ocidl.h>
+
 #include "automation_bridge/objects/vistomar.h"
 #include "automation_bridge/session/type_description.h"
 #include "automation_bridge/wrapper/help_text.h"
@@ -35,6 +37,43 @@ ComPtr<ITypeInfo> CallableInterfaceOf(ITypeInfo& coClass, UINT interfaceCount) {
 bool IsDispinterface(ITypeInfo& type) {
     const CTypeAttr attributes(type);
     return attributes && attributes->typekind == TKIND_DISPATCH;
+}
+
+// Whether the type is that interface, or implements it. A source of events is not implemented but
+// called.
+bool IsOrImplements(ITypeInfo& type, const GUID& interfaceId) {
+    const CTypeAttr attributes(type);
+    if (!attributes)
+        return false;
+    if (attributes->guid == interfaceId)
+        return true;
+    for (UINT i = 0; i < attributes->cImplTypes; ++i) {
+        INT flags = 0;
+        if (SUCCEEDED(type.GetImplTypeFlags(i, &flags)) && (flags & IMPLTYPEFLAG_FSOURCE))
+            continue;
+        const ComPtr<ITypeInfo> implemented = ImplementedType(type, i);
+        if (!implemented)
+            continue;
+        if (const CTypeAttr implementedAttributes(*implemented);
+            implementedAttributes && implementedAttributes->guid == interfaceId)
+            return true;
+    }
+    return false;
+}
+
+// Whether the object's own type information, or its class's, is that interface or implements it.
+bool SaysItHas(IUnknown& object, const GUID& interfaceId) {
+    ComPtr<IDispatch> dispatch;
+    if (SUCCEEDED(dispatch.Query(object))) {
+        if (const ComPtr<ITypeInfo> own = TypeInfoOf(dispatch);
+            own && IsOrImplements(*own, interfaceId))
+            return true;
+    }
+    ComPtr<IProvideClassInfo> provider;
+    ComPtr<ITypeInfo> coClass;
+    return SUCCEEDED(provider.Query(object)) &&
+           SUCCEEDED(CallServer(provider, &IProvideClassInfo::GetClassInfo, coClass.Receive())) &&
+           coClass && IsOrImplements(*coClass, interfaceId);
 }
 
 }  // namespace
@@ -134,16 +173,19 @@ void CTypedObjectWrapper::New(CRequest& request) {
     ComPtr<IUnknown> created;
     ThrowIfFailed(
         CallServer(classTypeInfo, &ITypeInfo::CreateInstance, nullptr, RECEIVE_INTERFACE(created)));
-    instance = interfaceInfo ? QueryTypeInterface(*created) : created;
+    instance = interfaceInfo ? QueryTypeInterface(*created, Origin::OwnClass) : created;
     request.result.Share(request.self.Get());
 }
 
 // Calls go straight into the pointer's table, so no other interface of the object would do. Those
-// of a pure dispinterface go through IDispatch, which is all that many of its objects answer.
-ComPtr<IUnknown> CTypedObjectWrapper::QueryTypeInterface(IUnknown& object) const {
+// of a pure dispinterface go through IDispatch, which is all that many of its objects answer. But
+// every object answers IDispatch, with members of its own under the same DISPIDs: so only an object
+// of the type's own class, or one that says it has the dispinterface, is called through it.
+ComPtr<IUnknown> CTypedObjectWrapper::QueryTypeInterface(IUnknown& object, Origin origin) const {
     ComPtr<IUnknown> typed;
     HRESULT result = typed.Query(object, interfaceInfo->interfaceGuid);
-    if (result == E_NOINTERFACE && IsDispinterface(*typeInfo))
+    if (result == E_NOINTERFACE && IsDispinterface(*typeInfo) &&
+        (origin == Origin::OwnClass || SaysItHas(object, interfaceInfo->interfaceGuid)))
         result = typed.Query(object, IID_IDispatch);
     ThrowIfFailed(result);
     return typed;
@@ -169,5 +211,5 @@ void CTypedObjectWrapper::SetPtr(CRequest& request) {
             : ExpectComObject(request.value);
     instance.Reset();
     if (object && interfaceInfo)
-        instance = QueryTypeInterface(*object);
+        instance = QueryTypeInterface(*object, Origin::Other);
 }

@@ -33,7 +33,9 @@ private:
 
     void AttachType(ITypeInfo& type);
     CXString TypeName() const;
-    ComPtr<IUnknown> QueryTypeInterface(IUnknown& object) const;
+    // Where the object comes from: the type's own class, or anywhere.
+    enum class Origin { OwnClass, Other };
+    ComPtr<IUnknown> QueryTypeInterface(IUnknown& object, Origin origin) const;
 
     bool attached = false;
     ComPtr<ITypeInfo> typeInfo;       // whose members are called

@@ -234,6 +234,18 @@ TEST_CASE_FIXTURE(TypesMovie, "an object of a pure dispinterface is called throu
     variables.set("Ptr", create().call("NewOfType", "DVariables"));
     CHECK(FailureOf(variables) == NoFailure);
     CHECK(variables.get("Ptr") != 0);
+
+    // Any other object has members of its own under those DISPIDs, even one whose class calls the
+    // dispinterface as a source of events.
+    const Value events = types.get("DProbeEvents");
+    for (const Value& other : {create(), create().call("NewOfType", "DOtherEvents")}) {
+        events.set("Ptr", other);
+        CHECK(RecordedBy(events) == E_NOINTERFACE);
+        CHECK(events.get("Ptr") == 0);
+    }
+    events.set("Ptr", create().call("NewOfType", "DProbeEvents"));
+    CHECK(FailureOf(events) == NoFailure);
+    CHECK(events.get("Ptr") != 0);
 }
 
 TEST_CASE_FIXTURE(TypesMovie, "a plain IUnknown has no members, and crosses back as itself") {
