@@ -3,27 +3,32 @@
 #include <windows.h>
 
 #include <string>
-#include <string_view>
 
 // Files on a disk, told from the devices, consoles and pipes that open under a file's name too. A
 // read of those may wait for good, so every library checks the handle before its first read, and
-// KessFile and Tamberlo, which open by the system's own calls, check the name before they open it.
+// checks the name before it opens anything for reading: under Wine a console cannot be opened at
+// all, and a client that opens a pipe takes one of its instances.
 
-// Whether a full path names a device: Windows gives the names of DOS devices (NUL, CON, COM1 and
-// the like, in any folder) a full path of this form, and pipes have one.
-template <class Char>
-bool IsDevicePath(std::basic_string_view<Char> fullPath) {
-    constexpr Char DeviceRoot[] = {'\\', '\\', '.', '\\'};
-    return fullPath.starts_with(std::basic_string_view<Char>(DeviceRoot, std::size(DeviceRoot)));
+// Whether a name leads to a device by its form alone: a DOS device name (NUL, CON, COM1 and the
+// like) in any folder, with any extension or after it a colon, or a name in the namespace of
+// pipes or mailslots. Every other name, that of a volume included, is judged by its handle.
+bool NamesDevice(const std::wstring& name);
+// The same for a name in the code page of the system's narrow file functions.
+bool NamesDevice(const char* name);
+
+// What an open handle leads to.
+enum class HandleTarget {
+    File,    // a file or a folder on a volume
+    Device,  // a character device, a console, a pipe or a mailslot: written like a file, never read
+    // A whole volume or disk, which opens like a file and takes reads and writes: nothing reads,
+    // writes or cuts it as a file.
+    Volume,
+};
+HandleTarget TargetOf(HANDLE handle);
+
+inline bool IsDiskFile(HANDLE handle) {
+    return TargetOf(handle) == HandleTarget::File;
 }
 
 // The full path of a name, as Windows completes it; the name itself when it cannot.
 std::wstring FullPathOf(const std::wstring& name);
-
-inline bool NamesDevice(const std::wstring& name) {
-    return IsDevicePath<wchar_t>(FullPathOf(name));
-}
-
-inline bool IsDiskFile(HANDLE file) {
-    return GetFileType(file) == FILE_TYPE_DISK;
-}

@@ -103,7 +103,7 @@ bool HasOtherNames(const std::wstring& path) {
 }  // namespace
 
 FileReplacement::FileReplacement(const std::wstring& name) : target(FullPathOf(name)) {
-    if (target.empty() || IsDevicePath<wchar_t>(target) || NamesFolder(target))
+    if (target.empty() || NamesDevice(target) || NamesFolder(target))
         return;
     // A link, symbolic or hard, is written in place, so that it keeps leading to the new content.
     // Windows gives the new file the target's name as it is given here, so it gets the spelling

@@ -38,8 +38,10 @@ bool NamesFile(IHostFileSpec& fileSpec, const char* path) {
            fileSpec.CheckIsFolder() == 0;
 }
 
-// Nothing unless every byte of the file was read, and nothing for a device or a pipe.
+// Nothing unless every byte of the file was read, and nothing for a device, a pipe or a volume.
 std::optional<std::string> DigestFile(const char* path) {
+    if (NamesDevice(path))
+        return std::nullopt;
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
     if (!file || !IsDiskFile(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.get())))))
         return std::nullopt;

@@ -17,8 +17,16 @@ File CDiskFile::Open(DWORD access, DWORD share, DWORD disposition) const {
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
 }
 
+File CDiskFile::OpenFileOrDevice(DWORD access, DWORD share, DWORD disposition) const {
+    File file = Open(access, share, disposition);
+    if (!file || TargetOf(file.Handle()) != HandleTarget::Volume)
+        return file;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return File();
+}
+
 File CDiskFile::OpenDiskFile(DWORD access, DWORD share, DWORD disposition) const {
-    if (!IsDevicePath<char>(path)) {
+    if (!NamesDevice(WidePath())) {
         File file = Open(access, share, disposition);
         if (!file || IsDiskFile(file.Handle()))
             return file;

@@ -53,7 +53,9 @@ File OpenFileWithFlags(const std::wstring& path, int flags, FileResult missing) 
     }
     File file(path, access, NoSharing, disposition);
     Require(static_cast<bool>(file), FileResultOpenFailed);
-    Require(!reading || IsDiskFile(file.Handle()), missing);
+    const HandleTarget target = TargetOf(file.Handle());
+    Require(!reading || target == HandleTarget::File, missing);
+    Require(target != HandleTarget::Volume, FileResultOpenFailed);
     return file;
 }
 
@@ -62,5 +64,10 @@ File OpenShared(const std::wstring& path, DWORD access, DWORD disposition) {
     if (reading && NamesDevice(path))
         return File();
     File file(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition);
-    return file && (!reading || IsDiskFile(file.Handle())) ? std::move(file) : File();
+    if (!file)
+        return File();
+    const HandleTarget target = TargetOf(file.Handle());
+    return target == HandleTarget::File || (!reading && target == HandleTarget::Device)
+               ? std::move(file)
+               : File();
 }

@@ -21,11 +21,12 @@ bool IsExistingFile(const std::wstring& path);
 void CreateFoldersOf(const std::wstring& path);
 
 // Opens a file for this handle alone. A missing file is created, with its folders, only for
-// writing. For reading, a device or a pipe is missing too. Throws `missing`,
-// FileResultFolderFailed or FileResultOpenFailed.
+// writing. For reading, a device or a pipe is missing too. A volume or a whole disk is missing for
+// reading and cannot be opened for writing. Throws `missing`, FileResultFolderFailed or
+// FileResultOpenFailed.
 File OpenFileWithFlags(const std::wstring& path, int flags,
                        FileResult missing = FileResultReadFailed);
 
 // Opens a file that others may read and write meanwhile, and creates no folder. Empty on failure,
-// and for reading a device or a pipe, which is written like a file.
+// for a volume or a whole disk, and for reading a device or a pipe, which is written like a file.
 File OpenShared(const std::wstring& path, DWORD access, DWORD disposition = OPEN_EXISTING);

@@ -268,3 +268,40 @@ TEST_CASE_FIXTURE(FileMovie, "wrong arguments touch no file") {
                           {"WriteToFile", {Value()}, HostErrStringExpected}});
     CHECK(contents("data") == "0123456789");
 }
+
+TEST_CASE_FIXTURE(FileMovie,
+                  "a file named in the device namespace is read and replaced as a file") {
+    for (const std::string& name : {"\\\\.\\" + path("data"), "\\\\?\\" + path("data")}) {
+        CAPTURE(name);
+        put("data", "0123456789");
+        CHECK(binary().call("ReadFromFile", name, 2, 3) == 3);
+        CHECK(bytes.call("AppendToFile", name) == 2);
+        CHECK(contents("data") == "0123456789XY");
+        {
+            // A save that fails leaves the old file, which only a new file beside it can promise.
+            const auto patch =
+                PATCH_IMPORT(library.Module(), WriteFile, Failing(FALSE, ERROR_WRITE_FAULT));
+            CHECK(bytes.call("WriteToFile", name) == 0);
+            CHECK(RecordedBy(bytes) == ERROR_WRITE_FAULT);
+            CHECK(contents("data") == "0123456789XY");
+        }
+        CHECK(bytes.call("WriteToFile", name) == 2);
+        CHECK(FailureOf(bytes) == NoFailure);
+        CHECK(contents("data") == "XY");
+        CHECK(names() == std::vector<std::string>{"data"});
+    }
+}
+
+TEST_CASE_FIXTURE(FileMovie, "a volume or a whole disk is no file, even where it opens as one") {
+    // Under Wine these open as handles of no known type; Windows gives them the disk type.
+    const auto asDisk =
+        PATCH_IMPORT(library.Module(), GetFileType, [](auto) -> DWORD { return FILE_TYPE_DISK; });
+    for (const char* name : {"\\\\.\\C:", "\\\\.\\PhysicalDrive0"}) {
+        CAPTURE(std::string(name));
+        for (const char* method : {"ReadFromFile", "AppendToFile"}) {
+            CHECK(bytes.call(method, name) == 0);
+            CHECK(FailureOf(bytes) == SystemFailure(ERROR_FILE_NOT_FOUND));
+        }
+    }
+    CHECK(BytesIn(bytes) == "XY");
+}

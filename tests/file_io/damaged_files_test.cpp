@@ -27,6 +27,12 @@ private:
     const PATCH_OF(CreateFileW) open{
         module, [this](auto...) { return position = 0, static_cast<HANDLE>(this); }};
     const PATCH_OF(GetFileType) type{module, [](auto) { return DWORD{FILE_TYPE_DISK}; }};
+    // A file with a name on its volume, not the volume itself.
+    const PATCH_OF(GetFileInformationByHandleEx) information{
+        module, [](auto, FILE_INFO_BY_HANDLE_CLASS kind, auto...) -> BOOL {
+            SetLastError(ERROR_MORE_DATA);
+            return kind == FileStandardInfo;
+        }};
     const PATCH_OF(CloseHandle) close{module, [](auto) { return TRUE; }};
     const PATCH_OF(GetFileSizeEx) size{
         module, [this](auto, auto* length) { return length->QuadPart = bytes.size(), TRUE; }};

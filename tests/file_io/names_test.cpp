@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <filesystem>
+
 #include "tests/file_io/movie.h"
 #include "tests/support/devices.h"
+#include "tests/support/import_patch.h"
 
 TEST_CASE_FIXTURE(FileMovie, "a writer creates the file and its folders under every kind of name") {
     const InScratchFolder current(*this);
@@ -114,4 +118,84 @@ TEST_CASE_FIXTURE(FileMovie, "the cipher functions write into a device as into a
     CHECK(contents("plain.txt") == "text");
     CHECK(contents("cipher.bin") == Fixture("text.cbc"));
     CHECK(names() == std::vector<std::string>{"cipher.bin", "plain.txt"});
+}
+
+TEST_CASE_FIXTURE(FileMovie,
+                  "a file named in the device namespace is read and replaced as a file") {
+    std::string slashed = path("a.txt");
+    std::ranges::replace(slashed, '\\', '/');
+    for (const std::string& name :
+         {"\\\\.\\" + path("a.txt"), "//./" + slashed, "\\\\?\\" + path("a.txt")}) {
+        CAPTURE(name);
+        const std::string list = name.substr(0, name.size() - 5) + "b.list";
+        CHECK(call("kfWriteFile", name, "text") == 0);
+        CHECK(call("kfReadFile", name) == "text");
+        CHECK(call("kfReadBinFile", name) == List(116, 101, 120, 116));
+        CHECK(call("kfInsertFile", name, "x") == 0);
+        const Value file = call("kfGetFile", name, "r");
+        CHECK(call("kfReadLine", file) == "xtext");
+        call("kfCloseFile", file);
+        CHECK(call("kfEncryptBF", name, Key) == 1);
+        CHECK(call("kfIsEncryptedBF", name) == 1);
+        CHECK(call("kfDecryptBF", name, Key) == 1);
+        CHECK(call("kfWriteList", list, List(1, "two")) == 0);
+        CHECK(call("kfReadList", list) == List(1, "two"));
+
+        // A save that fails leaves the old file, which only a new file beside it can promise.
+        const auto failing = PATCH_IMPORT(library.Module(), WriteFile, [](auto...) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return FALSE;
+        });
+        CHECK(call("kfWriteFile", name, "lost") == 4);
+        CHECK(contents("a.txt") == "xtext");
+        CHECK(names() == std::vector<std::string>{"a.txt", "b.list"});
+    }
+}
+
+TEST_CASE_FIXTURE(FileMovie, "what is a device goes by Windows' rules, under Wine too") {
+    // Windows takes COM and LPT with a superscript digit for devices; Wine makes these files.
+    for (const std::string name : {"COM\u00B9", "lpt\u00B3.txt"}) {
+        put(name, "text");
+        CAPTURE(name);
+        CHECK(call("kfReadFile", path(name)) == "");
+        CHECK(result() == 1);
+        CHECK(call("kfGetFile", path(name), "r") == 0);
+        CHECK(result() == 2);
+    }
+    // A name in the verbatim form is taken as it stands, and in the device namespace no name of a
+    // file is a device's: these name a file called NUL.
+    const std::wstring verbatim = L"\\\\?\\" + std::filesystem::path(path("NUL")).wstring();
+    const HANDLE made = CreateFileW(verbatim.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(made != INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+    for (const std::string& name : {"\\\\?\\" + path("NUL"), "\\\\.\\" + path("NUL")}) {
+        CAPTURE(name);
+        CHECK(call("kfWriteFile", name, "a file") == 0);
+        CHECK(call("kfReadFile", name) == "a file");
+        CHECK(call("kfReadFile", path("NUL")) == "");
+        CHECK(result() == 1);
+    }
+    CHECK(DeleteFileW(verbatim.c_str()));
+}
+
+TEST_CASE_FIXTURE(FileMovie, "a volume or a whole disk is never read, written or cut as a file") {
+    // Under Wine these open as handles of no known type; Windows gives them the disk type.
+    const auto asDisk =
+        PATCH_IMPORT(library.Module(), GetFileType, [](auto) -> DWORD { return FILE_TYPE_DISK; });
+    put("a.txt", "text");
+    for (const char* volume : {"\\\\.\\C:", "\\\\.\\PhysicalDrive0"}) {
+        CAPTURE(std::string(volume));
+        CHECK(call("kfReadFile", volume) == "");
+        CHECK(result() == 1);
+        CHECK(call("kfGetFile", volume, "r") == 0);
+        CHECK(result() == 2);
+        // Nor is it a file that a writer could make.
+        CHECK(call("kfGetFile", volume, "w") == 0);
+        CHECK(result() == 5);
+        CHECK(call("kfWriteFile", volume, "x") == 5);
+        CHECK(call("kfAppendFile", volume, "x") == 5);
+        CHECK(call("kfEncryptBF", "@a.txt", Key, volume) == 0);
+        CHECK(call("kfIsEncryptedBF", volume) == 0);
+    }
 }

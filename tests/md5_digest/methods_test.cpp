@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "standin_host/noise.h"
 #include "standin_host/system_md5.h"
 #include "tests/support/devices.h"
@@ -111,4 +113,24 @@ TEST_CASE_FIXTURE(Movie, "the host's failures end the call with the host's code"
     }
     Refuse("CreateHostObject");
     CHECK(CODE_OF(xtra("vexoMD5").call("new")) == HostErrGeneric);
+}
+
+TEST_CASE_FIXTURE(Movie, "a file named in the device namespace has its digest") {
+    put("file.bin", "abc");
+    // A name in the verbatim form is taken as it stands, and in the device namespace no name of a
+    // file is a device's: a file may be called NUL there.
+    const std::wstring nul = L"\\\\?\\" + std::filesystem::path(path("NUL")).wstring();
+    const HANDLE made = CreateFileW(nul.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    REQUIRE(made != INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(made, "abc", 3, &written, nullptr);
+    CloseHandle(made);
+    for (const std::string& name : {"\\\\.\\" + path("file.bin"), "\\\\?\\" + path("file.bin"),
+                                    "\\\\?\\" + path("NUL"), "\\\\.\\" + path("NUL")}) {
+        CAPTURE(name);
+        CHECK(md5.call("getFileMD5", name) == "900150983cd24fb0d6963f7d28e17f72");
+        CHECK(md5.call("getLastError") == 0);
+    }
+    CHECK(DeleteFileW(nul.c_str()));
 }

@@ -21,10 +21,25 @@ public:
     const HANDLE server;
 };
 
-// NUL, CON and the name of a new silent pipe each time the list is made.
+// The names of devices in the forms that Windows knows them by, with the name of a new silent pipe
+// each time the list is made. None of them is a file, whatever a folder holds.
 struct DeviceNames {
     SilentPipe pipe;
-    const std::vector<std::string> names = {"NUL", "CON", pipe.name};
+    const std::vector<std::string> names = {"NUL",
+                                            "CON",
+                                            pipe.name,
+                                            "\\\\?\\" + pipe.name.substr(4),
+                                            "\\\\.\\NUL",
+                                            "\\\\?\\NUL",
+                                            "nul.",
+                                            "COM1.txt",
+                                            "LPT1 ",
+                                            "CON:",
+                                            "c:\\dir\\con",
+                                            "c:\\dir\\aux.x.y",
+                                            "CONIN$",
+                                            "CONOUT$",
+                                            "\\\\.\\mailslot\\none"};
 };
 
 // Ends the test program, saying why, if the statement has not returned within a few seconds: a
