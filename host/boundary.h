@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <new>
 
 #include "host/codes.h"
@@ -9,7 +10,9 @@ struct HostFailure {
     HRESULT code;
 };
 
-inline void ThrowIfHostFailed(HRESULT code) {
+// The host's answer succeeds only as S_OK. It is exactly an HRESULT: a bool would convert.
+template <std::same_as<HRESULT> Result>
+void ThrowIfHostFailed(Result code) {
     if (code != S_OK)
         throw HostFailure{code};
 }

@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <concepts>
 #include <cstdint>
+#include <optional>
 
 #include "automation_bridge/base/string_ids.h"
 #include "automation_bridge/base/xstring.h"
@@ -45,7 +47,41 @@ CXString LoadModuleString(UINT id);
 [[noreturn]] void ThrowLastError();
 [[noreturn]] void ThrowOutOfMemory();
 
-inline void ThrowIfFailed(HRESULT code) {
+// The checks, one for each kind of answer. Each takes exactly its kind, because another would
+// convert to it and read inverted: S_OK is false as a bool, and a BOOL's FALSE passes for S_OK.
+// An LSTATUS is the same C++ type as an HRESULT, so no parameter can tell those two apart; the one
+// file that calls the registry keeps the HRESULT check from building in it.
+
+// An HRESULT fails when it is negative: raised with the system's text, or with the text given.
+template <std::same_as<HRESULT> Result>
+void ThrowIfFailed(Result code) {
     if (FAILED(code))
         IssueComError(code);
+}
+template <std::same_as<HRESULT> Result>
+void ThrowIfFailed(Result code, const char* text) {
+    if (FAILED(code))
+        throw CError(code, text);
+}
+
+// A Windows error code, as the registry answers it, fails when it is not ERROR_SUCCESS.
+template <std::same_as<LSTATUS> Status>
+void ThrowIfWin32Error(Status status) {
+    if (status != ERROR_SUCCESS)
+        throw CError(status);
+}
+
+// A Win32 BOOL, or a bool of ours that stands for one, fails when false; GetLastError says why.
+template <class Answer>
+requires std::same_as<Answer, BOOL> || std::same_as<Answer, bool>
+void ThrowLastErrorIfFalse(Answer succeeded) {
+    if (!succeeded)
+        ThrowLastError();
+}
+
+// The same for an answer that is empty when the work failed.
+template <class Answer>
+Answer ThrowLastErrorIfEmpty(std::optional<Answer> answer) {
+    ThrowLastErrorIfFalse(answer.has_value());
+    return *answer;
 }

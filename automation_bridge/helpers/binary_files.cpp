@@ -11,26 +11,15 @@ namespace {
 
 constexpr std::int32_t WholeFile = -1;
 
-void Require(bool succeeded) {
-    if (!succeeded)
-        ThrowLastError();
-}
-
-template <class Result>
-Result Require(std::optional<Result> result) {
-    Require(result.has_value());
-    return *result;
-}
-
 File RequireOpen(File file) {
-    Require(static_cast<bool>(file));
+    ThrowLastErrorIfFalse(static_cast<bool>(file));
     return file;
 }
 
 void WriteAll(const File& file, std::string_view bytes, CValueHolder& count) {
     if (bytes.empty())
         return;
-    const std::size_t written = Require(file.WriteSome(bytes));
+    const std::size_t written = ThrowLastErrorIfEmpty(file.WriteSome(bytes));
     count.SetInteger(written);
     if (written < bytes.size())
         RaiseError(ERROR_DISK_FULL);
@@ -39,10 +28,10 @@ void WriteAll(const File& file, std::string_view bytes, CValueHolder& count) {
 // Moves to the offset, from the end if it is negative, and returns how far it is from the end.
 // An offset before the start of the file reads from its start.
 std::int64_t SeekToRead(const File& file, std::int32_t offset) {
-    const std::int64_t size = Require(file.Length());
+    const std::int64_t size = ThrowLastErrorIfEmpty(file.Length());
     const std::int64_t left = offset > 0 ? size - offset : -std::int64_t{offset};
     if (left < size)
-        Require(file.Move(offset, offset > 0 ? FromStart : FromEnd));
+        ThrowLastErrorIfEmpty(file.Move(offset, offset > 0 ? FromStart : FromEnd));
     return left;
 }
 
@@ -56,7 +45,7 @@ void CBinaryWrapper::ReadFromFile(CRequest& request) {
     request.result.SetInteger(0);
 
     const File file = RequireOpen(name.OpenExisting(GENERIC_READ, FILE_SHARE_READ));
-    std::int64_t count = wanted == WholeFile ? Require(file.Length()) : wanted;
+    std::int64_t count = wanted == WholeFile ? ThrowLastErrorIfEmpty(file.Length()) : wanted;
     // From the start of the file, the buffer gets as many bytes as were asked for, read or not.
     if (offset != 0)
         count = std::min(count, SeekToRead(file, offset));
@@ -65,7 +54,8 @@ void CBinaryWrapper::ReadFromFile(CRequest& request) {
     if (buffer.IsEmpty())
         return;
 
-    const std::size_t read = Require(file.Read({buffer.data(), buffer.View().size()}));
+    const std::size_t read =
+        ThrowLastErrorIfEmpty(file.Read({buffer.data(), buffer.View().size()}));
     if (read == 0)
         RaiseError(ERROR_HANDLE_EOF);
     request.result.SetInteger(read);
@@ -80,11 +70,11 @@ void CBinaryWrapper::WriteToFile(CRequest& request) {
     const Placement placement = ReplaceFileContent(name.WidePath(), [&](HANDLE handle) {
         const File written(handle);
         WriteAll(written, buffer.View(), request.result);
-        Require(written.Commit());
+        ThrowLastErrorIfFalse(written.Commit());
     });
     if (placement == Placement::Placed)
         return;
-    Require(placement == Placement::Refused);
+    ThrowLastErrorIfFalse(placement == Placement::Refused);
     request.result.SetInteger(0);
     WriteAll(RequireOpen(name.Create()), buffer.View(), request.result);
 }
@@ -97,8 +87,9 @@ void CBinaryWrapper::AppendToFile(CRequest& request) {
     request.result.SetInteger(0);
 
     const File file = RequireOpen(name.OpenAlways());
-    Require(file.Move(offset.value_or(0), offset && *offset >= 0 ? FromStart : FromEnd));
+    ThrowLastErrorIfEmpty(
+        file.Move(offset.value_or(0), offset && *offset >= 0 ? FromStart : FromEnd));
     WriteAll(file, buffer.View(), request.result);
     if (endsFile)
-        Require(file.EndAtPointer());
+        ThrowLastErrorIfFalse(file.EndAtPointer());
 }

@@ -80,8 +80,7 @@ int HimetricToPixels(int axis, LONG length) {
 void RenderPicture(const CImageService& images, const ComPtr<IPicture>& picture, SIZE himetric,
                    SIZE size, CValueHolder& image) {
     CDibSection canvas;
-    if (!canvas.Create(DibHeader(size.cx, size.cy, WordDepth)))
-        ThrowLastError();
+    ThrowLastErrorIfFalse(canvas.Create(DibHeader(size.cx, size.cy, WordDepth)));
     ThrowIfFailed(CallServer(picture, &IPicture::Render, CMemoryDC(canvas.Bitmap()).Get(), 0, 0,
                              size.cx, size.cy, 0, 0, himetric.cx, himetric.cy, nullptr));
     GdiFlush();

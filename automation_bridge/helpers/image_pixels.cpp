@@ -1,6 +1,7 @@
 #include "automation_bridge/helpers/image_pixels.h"
 
 #include <algorithm>
+#include <concepts>
 #include <cstring>
 
 namespace {
@@ -10,7 +11,8 @@ constexpr std::size_t WordBytes = WordDepth / 8;
 constexpr std::int32_t FullAlphaDepth = 8;
 constexpr std::uint32_t AlphaMask = 0xFF000000;
 
-void RequireImage(HRESULT result) {
+template <std::same_as<HRESULT> Result>
+void RequireImage(Result result) {
     if (FAILED(result))
         RaiseError(ErrImageUnavailable, result);
 }

@@ -20,16 +20,15 @@ const std::pair<std::string_view, HKEY> RootKeys[] = {
     {"HKEY_DYN_DATA", HKEY_DYN_DATA},
 };
 
-void Require(LSTATUS status) {
-    if (status != ERROR_SUCCESS)
-        RaiseError(status);
-}
+// Every status here is the registry's, which the HRESULT check would take for success.
+void ThrowIfFailed(HRESULT) = delete;
 
 // RegEnumValueA and RegEnumKeyExA differ only in arguments that are not needed here.
 template <class Enumerator>
 CXString ReadName(Enumerator enumerate, HKEY key, DWORD position, DWORD size) {
     CXString name(size, '\0');
-    Require(enumerate(key, position, name.data(), &size, nullptr, nullptr, nullptr, nullptr));
+    ThrowIfWin32Error(
+        enumerate(key, position, name.data(), &size, nullptr, nullptr, nullptr, nullptr));
     return name.c_str();
 }
 
@@ -48,36 +47,36 @@ OwnedRegistryKey OpenKey(HKEY parent, const char* name, REGSAM access, bool crea
     const LSTATUS status = RegOpenKeyExA(parent, name, 0, access, &opened);
     if (status == ERROR_FILE_NOT_FOUND && createIfMissing)
         return CreateKey(parent, name ? name : "", access);
-    Require(status);
+    ThrowIfWin32Error(status);
     return OwnedRegistryKey(opened);
 }
 
 OwnedRegistryKey CreateKey(HKEY parent, const char* name, REGSAM access) {
     char noClass[] = "";
     HKEY created = nullptr;
-    Require(RegCreateKeyExA(parent, name, 0, noClass, REG_OPTION_NON_VOLATILE, access, nullptr,
-                            &created, nullptr));
+    ThrowIfWin32Error(RegCreateKeyExA(parent, name, 0, noClass, REG_OPTION_NON_VOLATILE, access,
+                                      nullptr, &created, nullptr));
     return OwnedRegistryKey(created);
 }
 
 void RemoveKey(HKEY parent, const CXString& name) {
-    Require(RegDeleteKeyA(parent, name.c_str()));
+    ThrowIfWin32Error(RegDeleteKeyA(parent, name.c_str()));
 }
 
 RegistryValue ReadValue(HKEY key, const CXString& name) {
     RegistryValue value{};
     DWORD size = 0;
-    Require(RegQueryValueExA(key, name.c_str(), nullptr, &value.type, nullptr, &size));
+    ThrowIfWin32Error(RegQueryValueExA(key, name.c_str(), nullptr, &value.type, nullptr, &size));
     value.data.resize(size);
-    Require(RegQueryValueExA(key, name.c_str(), nullptr, &value.type,
-                             reinterpret_cast<BYTE*>(value.data.data()), &size));
+    ThrowIfWin32Error(RegQueryValueExA(key, name.c_str(), nullptr, &value.type,
+                                       reinterpret_cast<BYTE*>(value.data.data()), &size));
     value.data.resize(size);
     return value;
 }
 
 DWORD ReadValueType(HKEY key, const CXString& name) {
     DWORD type = REG_NONE;
-    Require(RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, nullptr));
+    ThrowIfWin32Error(RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, nullptr));
     return type;
 }
 
@@ -88,12 +87,13 @@ DWORD ExistingValueType(HKEY key, const CXString& name) {
 }
 
 void WriteValue(HKEY key, const CXString& name, const RegistryValue& value) {
-    Require(RegSetValueExA(key, name.c_str(), 0, value.type,
-                           reinterpret_cast<const BYTE*>(value.data.c_str()), value.data.size()));
+    ThrowIfWin32Error(RegSetValueExA(key, name.c_str(), 0, value.type,
+                                     reinterpret_cast<const BYTE*>(value.data.c_str()),
+                                     value.data.size()));
 }
 
 void RemoveValue(HKEY key, const CXString& name) {
-    Require(RegDeleteValueA(key, name.c_str()));
+    ThrowIfWin32Error(RegDeleteValueA(key, name.c_str()));
 }
 
 CXString ValueNameAt(HKEY key, DWORD position) {
@@ -102,8 +102,8 @@ CXString ValueNameAt(HKEY key, DWORD position) {
 
 CRegistryNames::CRegistryNames(HKEY key, Kind kind) : key(key), kind(kind) {
     DWORD subKeys = 0, longestSubKey = 0, values = 0, longestValue = 0;
-    Require(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, &longestSubKey, nullptr,
-                             &values, &longestValue, nullptr, nullptr, nullptr));
+    ThrowIfWin32Error(RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, &longestSubKey,
+                                       nullptr, &values, &longestValue, nullptr, nullptr, nullptr));
     count = kind == Values ? values : subKeys;
     longest = kind == Values ? longestValue : longestSubKey;
 }

@@ -119,8 +119,7 @@ void CSystemWrapper::LoadLayout(CRequest& request) {
 }
 
 void CSystemWrapper::UnloadLayout(CRequest& request) {
-    if (!UnloadKeyboardLayout(ExpectLayout(request.args)))
-        ThrowLastError();
+    ThrowLastErrorIfFalse(UnloadKeyboardLayout(ExpectLayout(request.args)));
 }
 
 void CSystemWrapper::GetProcessId(CRequest& request) {

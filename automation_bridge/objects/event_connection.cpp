@@ -16,40 +16,36 @@ struct ScopedFlag {
     bool& flag;
 };
 
-void Require(HRESULT result, const char* failure) {
-    if (FAILED(result))
-        throw CError(result, failure);
-}
-
 ComPtr<IConnectionPointContainer> ContainerOf(const ComPtr<IDispatch>& object) {
     ComPtr<IConnectionPointContainer> container;
-    Require(container.Query(*object), "Failed to get IConnectionPointContainer");
+    ThrowIfFailed(container.Query(*object), "Failed to get IConnectionPointContainer");
     return container;
 }
 
 ComPtr<ITypeLib> RequireLibrary(const ComPtr<IDispatch>& object) {
     UINT count = 0;
     const HRESULT counted = CallServer(object, &IDispatch::GetTypeInfoCount, &count);
-    Require(counted, "Failed to get GetTypeInfoCount");
+    ThrowIfFailed(counted, "Failed to get GetTypeInfoCount");
     if (count == 0)
         throw CError(counted, "Failed. No TypeInfo available");
 
     ComPtr<ITypeInfo> type;
-    Require(CallServer(object, &IDispatch::GetTypeInfo, 0, LOCALE_SYSTEM_DEFAULT, type.Receive()),
-            "Failed to get GetTypeInfo");
+    ThrowIfFailed(
+        CallServer(object, &IDispatch::GetTypeInfo, 0, LOCALE_SYSTEM_DEFAULT, type.Receive()),
+        "Failed to get GetTypeInfo");
     ComPtr<ITypeLib> library;
     UINT index = 0;
-    Require(type->GetContainingTypeLib(library.Receive(), &index),
-            "Failed to get GetContainingTypeLib");
+    ThrowIfFailed(type->GetContainingTypeLib(library.Receive(), &index),
+                  "Failed to get GetContainingTypeLib");
     return library;
 }
 
 ComPtr<IConnectionPoint> RequirePoint(const ComPtr<IConnectionPointContainer>& container,
                                       const IID& iid) {
     ComPtr<IConnectionPoint> point;
-    Require(CallServer(container, &IConnectionPointContainer::FindConnectionPoint, iid,
-                       point.Receive()),
-            "Failed to FindConnectionPoint");
+    ThrowIfFailed(CallServer(container, &IConnectionPointContainer::FindConnectionPoint, iid,
+                             point.Receive()),
+                  "Failed to FindConnectionPoint");
     return point;
 }
 
@@ -57,7 +53,7 @@ ComPtr<IConnectionPoint> RequirePoint(const ComPtr<IConnectionPointContainer>& c
 struct TypeFacts {
     explicit TypeFacts(ITypeInfo& type) {
         const CTypeAttr attributes(type);
-        Require(attributes.Result(), "Failed to GetTypeAttr");
+        ThrowIfFailed(attributes.Result(), "Failed to GetTypeAttr");
         guid = attributes->guid;
         isDispatch = attributes->typekind == TKIND_DISPATCH;
         implementedTypes = attributes->cImplTypes;
@@ -103,8 +99,8 @@ bool CEventConnection::AdviseDefaultSourceOfObject(const Candidates& candidates)
 
     const ComPtr<IConnectionPoint> point = RequirePoint(candidates.container, iid);
     ComPtr<ITypeInfo> source;
-    Require(candidates.library->GetTypeInfoOfGuid(iid, source.Receive()),
-            "Failed to GetTypeInfoOfGuid");
+    ThrowIfFailed(candidates.library->GetTypeInfoOfGuid(iid, source.Receive()),
+                  "Failed to GetTypeInfoOfGuid");
     return TypeFacts(*source).isDispatch && CreateEventSink(point, *source, iid);
 }
 
@@ -114,8 +110,8 @@ bool CEventConnection::AdviseDefaultSourceOfClass(const Candidates& candidates) 
     if (FAILED(provider.Query(*candidates.object)))
         return false;
     ComPtr<ITypeInfo> coClass;
-    Require(CallServer(provider, &IProvideClassInfo::GetClassInfo, coClass.Receive()),
-            "Failed to get typeinfo on CoClass");
+    ThrowIfFailed(CallServer(provider, &IProvideClassInfo::GetClassInfo, coClass.Receive()),
+                  "Failed to get typeinfo on CoClass");
 
     const UINT count = TypeFacts(*coClass).implementedTypes;
     for (UINT i = 0; i < count; ++i) {
@@ -126,7 +122,8 @@ bool CEventConnection::AdviseDefaultSourceOfClass(const Candidates& candidates) 
             (flags & DefaultSource) != DefaultSource)
             continue;
         ComPtr<ITypeInfo> source;
-        Require(coClass->GetRefTypeInfo(reference, source.Receive()), "Failed to GetRefTypeInfo");
+        ThrowIfFailed(coClass->GetRefTypeInfo(reference, source.Receive()),
+                      "Failed to GetRefTypeInfo");
         const TypeFacts facts(*source);
         if (facts.isDispatch &&
             CreateEventSink(RequirePoint(candidates.container, facts.guid), *source, facts.guid))
@@ -137,14 +134,15 @@ bool CEventConnection::AdviseDefaultSourceOfClass(const Candidates& candidates) 
 
 bool CEventConnection::AdviseAnySource(const Candidates& candidates) {
     ComPtr<IEnumConnectionPoints> points;
-    Require(CallServer(candidates.container, &IConnectionPointContainer::EnumConnectionPoints,
-                       points.Receive()),
-            "Failed to EnumConnectionPoints");
+    ThrowIfFailed(CallServer(candidates.container, &IConnectionPointContainer::EnumConnectionPoints,
+                             points.Receive()),
+                  "Failed to EnumConnectionPoints");
     for (;;) {
         ComPtr<IConnectionPoint> point;
         ULONG fetched = 0;
-        Require(CallServer(points, &IEnumConnectionPoints::Next, 1, point.Receive(), &fetched),
-                "Failed to get next connection point");
+        ThrowIfFailed(
+            CallServer(points, &IEnumConnectionPoints::Next, 1, point.Receive(), &fetched),
+            "Failed to get next connection point");
         if (!point)
             return false;
 
@@ -171,7 +169,8 @@ void CEventConnection::Unadvise(const ComPtr<IDispatch>& object) {
     if (!advised)
         return;
     const ComPtr<IConnectionPoint> point = RequirePoint(ContainerOf(object), eventIid);
-    Require(CallServer(point, &IConnectionPoint::Unadvise, adviseCookie), "Failed to Unadvise");
+    ThrowIfFailed(CallServer(point, &IConnectionPoint::Unadvise, adviseCookie),
+                  "Failed to Unadvise");
     advised = false;
 }
 

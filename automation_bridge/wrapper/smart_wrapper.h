@@ -112,8 +112,11 @@ protected:
 
     // The method `Interface` of a kind whose help ends with the error properties.
     static void AnswerHelp(CRequest& request, const CXString& header, std::string_view members);
-    // Raises that a wrapper of this kind could not be made.
+    // Raises that a wrapper of this kind could not be made. It takes only a bool, since any other
+    // answer would convert to one, and an HRESULT read inverted.
     static void RequireMade(bool isMade, SymbolId kind);
+    template <class Answer>
+    static void RequireMade(Answer, SymbolId) = delete;
     // A symbol; any other value fails the Lingo statement.
     SymbolId ExpectName(const CValueRef& value) const;
 
