@@ -7,6 +7,8 @@
 
 #include "automation_bridge/objects/event_vtable.h"
 
+#include <objidl.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -427,17 +429,17 @@ std::optional<std::pair<std::vector<Level>, UINT>> LevelsOf(ITypeInfo& vtableSid
     return std::pair(std::move(levels), rootSlots);
 }
 
-}  // namespace
-
-std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, ITypeInfo& vtableSide) {
-    const std::span entries(EventEntries, EventEntriesEnd);
+// The methods of an interface by slot, its bases' included; empty for the slots of IUnknown and
+// IDispatch. None when they do not add up: each interface's methods take whole slots after all of
+// its base's, one method a slot, below the last entry.
+std::optional<std::vector<std::optional<CEventVtable::Method>>> SlotsOf(ITypeInfo& vtableSide,
+                                                                        UINT entries) {
     const auto walked = LevelsOf(vtableSide);
     if (!walked)
         return {};
     const auto& [levels, rootSlots] = *walked;
 
-    // Each interface's methods take whole slots after all of its base's, one method a slot.
-    std::vector<std::optional<Method>> described(rootSlots);
+    std::vector<std::optional<CEventVtable::Method>> described(rootSlots);
     for (auto level = levels.rbegin(); level != levels.rend(); ++level) {
         const UINT baseSlots = described.size();
         for (UINT i = 0; i < level->functions; ++i) {
@@ -445,7 +447,7 @@ std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, ITypeInfo& vta
             if (!function || function->oVft < 0 || function->oVft % SlotBytes != 0)
                 return {};
             const UINT slot = function->oVft / SlotBytes;
-            if (slot < baseSlots || slot >= entries.size())
+            if (slot < baseSlots || slot >= entries)
                 return {};
             auto method = MethodOf(*level->type, *function);
             if (!method)
@@ -456,13 +458,67 @@ std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, ITypeInfo& vta
             described[slot] = std::move(method);
         }
     }
+    return described;
+}
 
-    std::vector<const void*> slots(std::max(described.size(), std::size(DispatchSlots)));
-    std::vector<Method> methods(described.size());
+bool TakeSameBytes(const std::vector<std::optional<CEventVtable::Method>>& one,
+                   const std::vector<std::optional<CEventVtable::Method>>& other) {
+    return std::ranges::equal(one, other, [](const auto& first, const auto& second) {
+        return first.has_value() == second.has_value() &&
+               (!first || first->stackBytes == second->stackBytes);
+    });
+}
+
+// Whether the type is described by another apartment, or another process.
+bool IsProxy(ITypeInfo& type) {
+    ComPtr<IClientSecurity> security;
+    return SUCCEEDED(security.Query(type));
+}
+
+// The interface's vtable side as the library registered here describes it. None when the library
+// is not registered, or does not describe the interface.
+ComPtr<ITypeInfo> RegisteredDescriptionOf(ITypeInfo& type) {
+    const ComPtr<ITypeLib> library = LibraryOf(type);
+    if (!library)
+        return {};
+    const CTLibAttr libraryAttributes(*library);
+    const CTypeAttr attributes(type);
+    ComPtr<ITypeLib> registered;
+    ComPtr<ITypeInfo> described;
+    if (!libraryAttributes || !attributes ||
+        FAILED(LoadRegTypeLib(libraryAttributes->guid, libraryAttributes->wMajorVerNum,
+                              libraryAttributes->wMinorVerNum, libraryAttributes->lcid,
+                              registered.Receive())) ||
+        FAILED(registered->GetTypeInfoOfGuid(attributes->guid, described.Receive())))
+        return {};
+    return VtableSideOf(*described);
+}
+
+}  // namespace
+
+std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, ITypeInfo& vtableSide) {
+    const std::span entries(EventEntries, EventEntriesEnd);
+    auto described = SlotsOf(vtableSide, entries.size());
+    if (!described)
+        return {};
+    // A source in another apartment calls through a stub of this one, which lays out each call as
+    // the library registered here says, whatever the source's own description says. Where the
+    // two differ in the bytes of a call, neither can be trusted.
+    if (IsProxy(vtableSide)) {
+        if (const ComPtr<ITypeInfo> registered = RegisteredDescriptionOf(vtableSide)) {
+            auto calledAs = SlotsOf(*registered, entries.size());
+            if (!calledAs || !TakeSameBytes(*described, *calledAs))
+                return {};
+            described = std::move(calledAs);
+        }
+    }
+
+    std::vector<const void*> slots(std::max(described->size(), std::size(DispatchSlots)));
+    std::vector<Method> methods(described->size());
     for (UINT slot = 0; slot < slots.size(); ++slot) {
-        if (slot < described.size() && described[slot]) {
+        if (slot < described->size() && (*described)[slot]) {
             slots[slot] = entries[slot];
-            methods[slot] = std::move(*described[slot]);
+            methods[slot] = std::move(*(*described)[slot]);
         } else if (slot < std::size(DispatchSlots)) {
             slots[slot] = DispatchSlots[slot];
         } else {

@@ -21,7 +21,9 @@ public:
     // among them), two methods at one slot, an offset that is no whole slot, a slot with no method
     // or beyond the last entry, or bases that do not end. A source could then call a method that
     // leaves its stack, or the x87 registers, out of balance, or an event in place of the sink's
-    // own counts.
+    // own counts. A description from another apartment is served as the library registered here
+    // describes the interface, which is how a stub calls; none when the two differ in the bytes
+    // of a call.
     static std::unique_ptr<CEventVtable> Make(IDispatch& sink, ITypeInfo& vtableSide);
 
     // What the source is given as its interface.

@@ -187,6 +187,10 @@ void ForwardingType::LieAboutOffset(UINT index, UINT vtableOffset) {
     offsets.emplace_back(index, vtableOffset);
 }
 
+void ForwardingType::LieAboutParameter(UINT index, VARTYPE type) {
+    firsts.emplace_back(index, type);
+}
+
 void ForwardingType::LieAboutBase(ITypeInfo& lie) {
     base = &lie;
 }
@@ -216,19 +220,27 @@ HRESULT ForwardingType::GetTypeComp(ITypeComp** binder) {
 struct LyingFunction {
     FUNCDESC function;
     FUNCDESC* real;
+    std::vector<ELEMDESC> parameters;
 };
 
 HRESULT ForwardingType::GetFuncDesc(UINT index, FUNCDESC** function) {
     FUNCDESC* told = nullptr;
     if (const HRESULT result = real->GetFuncDesc(index, &told); FAILED(result))
         return result;
-    const auto lie = std::ranges::find(offsets, index, &std::pair<UINT, UINT>::first);
-    if (lie == offsets.end()) {
+    const auto offset = std::ranges::find(offsets, index, &std::pair<UINT, UINT>::first);
+    const auto first = std::ranges::find(firsts, index, &std::pair<UINT, VARTYPE>::first);
+    if (offset == offsets.end() && first == firsts.end()) {
         *function = told;
         return S_OK;
     }
-    auto* copy = new LyingFunction{*told, told};
-    copy->function.oVft = static_cast<SHORT>(lie->second);
+    auto* copy = new LyingFunction{*told, told, {}};
+    if (offset != offsets.end())
+        copy->function.oVft = static_cast<SHORT>(offset->second);
+    if (first != firsts.end()) {
+        copy->parameters.assign(told->lprgelemdescParam, told->lprgelemdescParam + told->cParams);
+        copy->parameters.at(0).tdesc.vt = first->second;
+        copy->function.lprgelemdescParam = copy->parameters.data();
+    }
     *function = &copy->function;
     lies.push_back(*function);
     return S_OK;
@@ -307,6 +319,57 @@ void ForwardingType::ReleaseTypeAttr(TYPEATTR* attributes) {
 }
 void ForwardingType::ReleaseVarDesc(VARDESC* variable) {
     real->ReleaseVarDesc(variable);
+}
+
+namespace {
+
+// What the other apartment's thread is given.
+struct Start {
+    ITypeInfo& type;
+    HANDLE done;
+    HANDLE marshaled;
+    IStream* stream = nullptr;
+};
+
+DWORD __stdcall RunApartment(void* parameter) {
+    Start& start = *static_cast<Start*>(parameter);
+    const HANDLE done = start.done;
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    CoMarshalInterThreadInterfaceInStream(IID_ITypeInfo, &start.type, &start.stream);
+    SetEvent(start.marshaled);
+    // The stubs of the apartment serve calls until it ends.
+    WaitForSingleObject(done, INFINITE);
+    CoUninitialize();
+    return 0;
+}
+
+}  // namespace
+
+OtherApartment::OtherApartment() : done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    REQUIRE(done);
+}
+
+OtherApartment::~OtherApartment() {
+    if (thread) {
+        SetEvent(done);
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+    }
+    CloseHandle(done);
+}
+
+InterfacePtr<ITypeInfo> OtherApartment::proxyTo(ITypeInfo& type) {
+    REQUIRE(!thread);
+    Start start{type, done, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    thread = CreateThread(nullptr, 0, RunApartment, &start, 0, nullptr);
+    REQUIRE(thread);
+    WaitForSingleObject(start.marshaled, INFINITE);
+    CloseHandle(start.marshaled);
+    InterfacePtr<ITypeInfo> proxy;
+    REQUIRE(start.stream);
+    REQUIRE(CoGetInterfaceAndReleaseStream(start.stream, IID_ITypeInfo, proxy.ReceiveUntyped()) ==
+            S_OK);
+    return proxy;
 }
 
 DescribedSource::DescribedSource(InterfacePtr<ITypeInfo> described) : type(std::move(described)) {

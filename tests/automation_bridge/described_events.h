@@ -39,6 +39,8 @@ public:
 
     // The FUNCDESC of that index gives this offset.
     void LieAboutOffset(UINT index, UINT vtableOffset);
+    // The first parameter of the FUNCDESC of that index is of this type.
+    void LieAboutParameter(UINT index, VARTYPE type);
     // The base gives this type, which this one does not hold: for a base that leads back here.
     void LieAboutBase(ITypeInfo& base);
     // How often the base has been asked for.
@@ -77,9 +79,26 @@ private:
 
     LONG references = 1;
     const InterfacePtr<ITypeInfo> real;
-    std::vector<std::pair<UINT, UINT>> offsets;  // index, oVft
-    std::vector<FUNCDESC*> lies;                 // given out, and not yet released
+    std::vector<std::pair<UINT, UINT>> offsets;    // index, oVft
+    std::vector<std::pair<UINT, VARTYPE>> firsts;  // index, type of the first parameter
+    std::vector<FUNCDESC*> lies;                   // given out, and not yet released
     ITypeInfo* base = nullptr;
+};
+
+// Another apartment of this process, where a type lives for as long as this does. What is called
+// from here through the proxy that it gives runs there.
+class OtherApartment {
+public:
+    OtherApartment();
+    OtherApartment(const OtherApartment&) = delete;
+    OtherApartment& operator=(const OtherApartment&) = delete;
+    ~OtherApartment();
+
+    InterfacePtr<ITypeInfo> proxyTo(ITypeInfo& type);
+
+private:
+    HANDLE thread = nullptr;
+    HANDLE done = nullptr;
 };
 
 // An object whose type information is `type`, with one connection point, for `type`'s interface.

@@ -459,3 +459,40 @@ TEST_CASE_FIXTURE(DescribedMovie,
     CHECK_FALSE(source->events);
     CHECK(listener.takeEvents() == List(Heard("Small", {{"A", 5}})));
 }
+
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a source in another apartment is served as the registered library says") {
+    InterfacePtr<ITypeInfo> registered;
+    REQUIRE(server.typeLibrary->GetTypeInfoOfGuid(IID_ICustomEvents, registered.Receive()) == S_OK);
+    struct Case {
+        std::string what;
+        VARTYPE detail;
+        HRESULT answer;
+    };
+    // What the source calls Single's Detail, which the registered library calls a long.
+    const Case cases[] = {
+        {"as registered", VT_I4, S_OK},
+        {"of the same size", VT_R4, S_OK},
+        {"of another size", VT_R8, E_NOINTERFACE},
+    };
+    for (const Case& row : cases) {
+        CAPTURE(row.what);
+        OtherApartment apartment;
+        {
+            InterfacePtr<ForwardingType> described;
+            *described.Receive() = new ForwardingType(registered);
+            described->LieAboutParameter(0, row.detail);
+            const InterfacePtr source = connect(apartment.proxyTo(*described));
+            CHECK(source->answered == row.answer);
+            if (row.answer == S_OK && source->events) {
+                const VtableCall call =
+                    CallThroughVtable(source->events.Get(), FirstSlot, StackArguments().Push(5));
+                CHECK(call.result == S_OK);
+                CHECK(call.drift == 0);
+            }
+            CHECK(listener.takeEvents() ==
+                  (row.answer == S_OK ? List(Heard("Single", {{"Detail", 5}})) : List()));
+        }
+        described = {};
+    }
+}
