@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <new>
 #include <optional>
@@ -22,7 +23,9 @@ struct FileFailure {
     FileResult code;
 };
 
-inline void Require(bool condition, FileResult otherwise) {
+// The condition is exactly a bool: an HRESULT or a BOOL would convert to one, and S_OK read as
+// failure. Their checks make the bool themselves.
+inline void Require(std::same_as<bool> auto condition, FileResult otherwise) {
     if (!condition)
         throw FileFailure{otherwise};
 }

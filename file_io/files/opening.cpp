@@ -48,7 +48,7 @@ File OpenFileWithFlags(const std::wstring& path, int flags, FileResult missing) 
                               : flags & OpenFlagCreateAlways ? CREATE_ALWAYS
                                                              : OPEN_EXISTING;
     if (!IsExistingFile(path)) {
-        Require(flags & OpenFlagWrite, missing);
+        Require((flags & OpenFlagWrite) != 0, missing);
         Require(CreateFolderPath(SplitFolderPath(path)), FileResultFolderFailed);
     }
     File file(path, access, NoSharing, disposition);

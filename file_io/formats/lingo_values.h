@@ -1,5 +1,7 @@
 #pragma once
 
+#include <concepts>
+
 #include "file_io/files/file_result.h"
 #include "file_io/files/services.h"
 #include "host/owned_value.h"
@@ -8,13 +10,14 @@
 
 using LingoValue = OwnedValue<IHostUtilities>;
 
-// While a list is built, a host that refuses has run out of memory.
-inline void RequireMade(HRESULT code) {
+// While a list is built, a host that refuses has run out of memory. These two take exactly the
+// host's HRESULT, which succeeds only as S_OK: a bool would convert to one and read inverted.
+inline void RequireMade(std::same_as<HRESULT> auto code) {
     Require(code == S_OK, FileResultOutOfMemory);
 }
 
 // While a list is taken apart to be written, a host that refuses fails the write.
-inline void RequireRead(HRESULT code) {
+inline void RequireRead(std::same_as<HRESULT> auto code) {
     Require(code == S_OK, FileResultWriteFailed);
 }
 

@@ -32,7 +32,7 @@
 
 namespace {
 
-void RequireSound(bool condition) {
+void RequireSound(std::same_as<bool> auto condition) {
     Require(condition, FileResultReadFailed);
 }
 

@@ -1,9 +1,30 @@
 // Every function with the n-th host allocation, or the n-th call of Windows, failing.
 
+#include <optional>
+
+#include "file_io/formats/lingo_values.h"
 #include "tests/file_io/movie.h"
 #include "tests/support/import_patch.h"
 
 namespace {
+
+// A check of the work takes exactly a bool, or an answer that is empty on failure, and a check of
+// the host's answer exactly its HRESULT: the other kind would convert and read inverted, so it
+// does not build.
+template <class Condition>
+concept CheckedAsCondition = requires(Condition condition) {
+    Require(condition, FileResultReadFailed);
+};
+template <class Answer>
+concept CheckedAsHostAnswer = requires(Answer answer) {
+    RequireMade(answer);
+    RequireRead(answer);
+};
+static_assert(CheckedAsCondition<bool> && CheckedAsCondition<std::optional<int>> &&
+              !CheckedAsCondition<HRESULT> && !CheckedAsCondition<BOOL> &&
+              !CheckedAsCondition<HANDLE>);
+static_assert(CheckedAsHostAnswer<HRESULT> && !CheckedAsHostAnswer<bool> &&
+              !CheckedAsHostAnswer<BOOL>);
 
 // What a failure may do to the file. Decrypting in place cuts the file before its last flush, as a
 // cut cannot be undone: when that flush fails, the file holds what it should, not yet on the disk.
