@@ -15,6 +15,7 @@
 #include "file_io/files/opening.h"
 #include "file_io/files/whole_files.h"
 #include "host/disk_files.h"
+#include "host/file_replacement.h"
 
 namespace {
 
@@ -167,25 +168,57 @@ File OpenOtherTarget(const std::wstring& path) {
     return target;
 }
 
-void TransformInPlace(const std::wstring& path, Pump& pump, Pass pass, std::int64_t length) {
+// Transforms the file where it lies; a step that fails has everything changed back, the padding
+// and the trailer that a decryption cut off included, as far as the disk allows.
+void TransformWhereItLies(const std::wstring& path, const File& source, Pump& pump, Pass pass,
+                          std::int64_t length) {
     const File target = OpenShared(path, GENERIC_WRITE);
     Require(static_cast<bool>(target), FileResultOpenFailed);
     pass.undoable = true;
+    Buffer cut;
+    if (pass.writeLength < length) {
+        cut = Buffer(length - pass.writeLength);
+        Require(source.Move(pass.writeLength, FromStart) && source.ReadExactly(cut.Span()),
+                FileResultReadFailed);
+    }
     if (pass.direction == Encrypting)
         TakeRoom(target, length);
 
-    // Cutting off padding and trailer cannot be undone, so it waits until the rest is on the disk.
-    const bool cuts = pass.writeLength < length;
+    // The cut waits until the rest is on the disk.
     const FileResult result = Attempt([&] {
         WriteTransformed(pump, pass, target, length);
-        Require(target.Commit() && (!cuts || target.EndAtPointer()), FileResultWriteFailed);
+        Require(target.Commit(), FileResultWriteFailed);
+        if (cut.Size() > 0)
+            Require(target.EndAtPointer() && target.Commit(), FileResultWriteFailed);
     });
     if (result != FileResultSuccess) {
+        if (cut.Size() > 0)
+            target.WriteAt(pass.writeLength, cut.Bytes());
         pump.Undo(pass, target);
         target.EndAt(length);
     }
     Require(result == FileResultSuccess, result);
-    Require(!cuts || target.Commit(), FileResultWriteFailed);
+}
+
+// The new content goes into a new file beside the source, which takes the source's place once it
+// is on the disk: a step that fails leaves every byte of the source as it was, and so does a host
+// that dies meanwhile. Where Windows will not replace the source, it is transformed where it lies.
+void TransformInPlace(const std::wstring& path, File& source, Pump& pump, const Pass& pass,
+                      std::int64_t length) {
+    const Placement placement = ReplaceFileContent(path, [&](HANDLE handle) {
+        const File file(handle);
+        WriteTransformed(pump, pass, file, length);
+        Require(file.Commit(), FileResultWriteFailed);
+        // Windows replaces no file that is held open.
+        source = File();
+    });
+    if (placement == Placement::Placed)
+        return;
+    Require(placement == Placement::Refused, FileResultWriteFailed);
+    if (!source)
+        source = OpenShared(path, GENERIC_READ);
+    Require(static_cast<bool>(source), FileResultOpenFailed);
+    TransformWhereItLies(path, source, pump, pass, length);
 }
 
 }  // namespace
@@ -193,14 +226,14 @@ void TransformInPlace(const std::wstring& path, Pump& pump, Pass pass, std::int6
 void TransformFileBF(const char* sourceName, std::string_view key, const char* targetName,
                      Direction direction) {
     const std::wstring sourcePath = ToWideFileName(sourceName);
-    const File source = OpenShared(sourcePath, GENERIC_READ);
+    File source = OpenShared(sourcePath, GENERIC_READ);
     const std::int64_t length = Require(source.Length(), FileResultOpenFailed);
     const Pass pass = PlanPass(source, length, direction);
     Pump pump(source, key);
 
     const std::wstring targetPath = targetName ? ToWideFileName(targetName) : sourcePath;
     if (!targetName || IsSourceItself(source, targetPath))
-        return TransformInPlace(sourcePath, pump, pass, length);
+        return TransformInPlace(sourcePath, source, pump, pass, length);
     ReplaceWholeFile(
         targetPath, [&] { return OpenOtherTarget(targetPath); },
         [&](const File& target) { WriteTransformed(pump, pass, target, length); });

@@ -1,5 +1,6 @@
 // Every function with the n-th host allocation, or the n-th call of Windows, failing.
 
+#include <filesystem>
 #include <optional>
 
 #include "file_io/formats/lingo_values.h"
@@ -26,9 +27,11 @@ static_assert(CheckedAsCondition<bool> && CheckedAsCondition<std::optional<int>>
 static_assert(CheckedAsHostAnswer<HRESULT> && !CheckedAsHostAnswer<bool> &&
               !CheckedAsHostAnswer<BOOL>);
 
-// What a failure may do to the file. Decrypting in place cuts the file before its last flush, as a
-// cut cannot be undone: when that flush fails, the file holds what it should, not yet on the disk.
-enum Promise { LeavesFile, MayChangeFile, LeavesFileUnlessLastFlushFails };
+// What a failure may do to the file.
+enum Promise { LeavesFile, MayChangeFile };
+
+// Whether the file has a second name, which keeps a writer from replacing it.
+enum Names { OneName, TwoNames };
 
 struct Case {
     const char* function;
@@ -38,6 +41,7 @@ struct Case {
     // What the function answers when it fails; none for those that leave it to kfFileResult.
     std::vector<Value> failures;
     Promise promise = LeavesFile;
+    Names names = OneName;
 };
 
 struct Observed {
@@ -80,8 +84,7 @@ struct SweepMovie : FileMovie {
                 ++failures;
                 CHECK(disturbed);
                 CHECK(seen.strays.empty());
-                if (row.promise == LeavesFile ||
-                    (row.promise == LeavesFileUnlessLastFlushFails && !flushesFail))
+                if (row.promise == LeavesFile)
                     CHECK((seen.file == row.before && seen.target == TargetBefore));
             }
         }
@@ -114,8 +117,14 @@ struct SweepMovie : FileMovie {
             {"kfAppendBinFile", {List(1, 2)}, "old", codes},
             {"kfInsertBinFile", {List(1, 2)}, "old", codes},
             {"kfEncryptBF", {Key}, large, {0}},
-            {"kfDecryptBF", {Key}, encrypted, {0}, LeavesFileUnlessLastFlushFails},
+            {"kfDecryptBF", {Key}, encrypted, {0}},
             {"kfDecryptBF", {Key}, large.substr(0, 140'000), {0}},
+            {"kfEncryptBF", {Key, "@file"}, large, {0}},
+            {"kfDecryptBF", {Key, "@file"}, encrypted, {0}},
+            // Written in place, where only the function's own rollback keeps the file.
+            {"kfEncryptBF", {Key}, large, {0}, LeavesFile, TwoNames},
+            {"kfDecryptBF", {Key}, encrypted, {0}, LeavesFile, TwoNames},
+            {"kfDecryptBF", {Key, "@file"}, large.substr(0, 140'000), {0}, LeavesFile, TwoNames},
             {"kfEncryptBF", {Key, "@target"}, "text", {0}},
             {"kfDecryptBF", {Key, "@target"}, Fixture("text.cbc"), {0}},
             {"kfReadText", {-1}, "text", {}},
@@ -140,6 +149,10 @@ struct SweepMovie : FileMovie {
             library.FindMethod(row.function)->selector > library.FindMethod("kfGetFile")->selector;
         put("file", row.before);
         put("target", TargetBefore);
+        const std::wstring link = std::filesystem::path(path("link")).wstring();
+        if (row.names == TwoNames)
+            REQUIRE(CreateHardLinkW(
+                link.c_str(), std::filesystem::path(path("file")).wstring().c_str(), nullptr));
         std::vector<Value> args = row.args;
         args.insert(args.begin(), takesNumber ? call("kfGetFile", "@file", "w") : "@file");
         call("kfWriteByte", 0, 0);  // leaves a code that is not success
@@ -151,14 +164,16 @@ struct SweepMovie : FileMovie {
             call("kfCloseFile", args[0]);
         seen.file = contents("file");
         seen.target = contents("target");
+        if (row.names == TwoNames) {
+            CHECK(contents("link") == seen.file);
+            std::filesystem::remove(link);
+        }
         for (const std::string& name : names()) {
             if (name != "file" && name != "target" && name != "large")
                 seen.strays.push_back(name);
         }
         return seen;
     }
-
-    bool flushesFail = false;
 
     static bool hasFailed(const Case& row, const Observed& seen) {
         return seen.code != S_OK || (row.failures.empty() && seen.recorded != 0) ||
@@ -223,8 +238,11 @@ TEST_CASE_FIXTURE(SweepMovie, "no write that stops half-way passes for success")
 
 TEST_CASE_FIXTURE(SweepMovie, "no flush or replace that fails passes for success") {
     SWEEP_FAILURES_WITH(ReplaceFileW, ERROR_WRITE_FAULT);
-    flushesFail = true;
     SWEEP_FAILURES_WITH(FlushFileBuffers, ERROR_WRITE_FAULT);
+}
+
+TEST_CASE_FIXTURE(SweepMovie, "no failed end of a file passes for success") {
+    SWEEP_FAILURES_WITH(SetEndOfFile, ERROR_WRITE_FAULT);
 }
 
 TEST_CASE_FIXTURE(FileMovie, "on a full disk, inserting and encrypting change no byte") {
