@@ -154,7 +154,13 @@ struct Named {
     bool isDispatchable;
 };
 
-std::optional<Named> ResolveNamed(ITypeInfo& owner, HREFTYPE reference) {
+// A damaged library can make an alias stand for itself, or for a type that holds it.
+constexpr int MostAliases = 64;
+
+// Each of the functions below counts the aliases that it has been led through.
+std::optional<Named> ResolveNamed(ITypeInfo& owner, HREFTYPE reference, int aliases) {
+    if (aliases > MostAliases)
+        return {};
     Named named;
     if (FAILED(owner.GetRefTypeInfo(reference, named.type.Receive())))
         return {};
@@ -174,40 +180,40 @@ bool IsInterface(TYPEKIND kind) {
     return kind == TKIND_INTERFACE || kind == TKIND_DISPATCH || kind == TKIND_COCLASS;
 }
 
-std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type);
+std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type, int aliases = 0);
 
 // The VARIANT type of what a pointer parameter points to.
-std::optional<VARTYPE> CarriedThrough(ITypeInfo& owner, const TYPEDESC& pointee) {
+std::optional<VARTYPE> CarriedThrough(ITypeInfo& owner, const TYPEDESC& pointee, int aliases = 0) {
     if (pointee.vt == VT_USERDEFINED) {
-        const auto named = ResolveNamed(owner, pointee.hreftype);
+        const auto named = ResolveNamed(owner, pointee.hreftype, aliases);
         // A pointer to an interface is the interface.
         if (named && IsInterface(named->kind))
             return named->isDispatchable ? VT_DISPATCH : VT_UNKNOWN;
     }
     if (pointee.vt == VT_PTR) {
-        const auto object = CarriedThrough(owner, *pointee.lptdesc);
+        const auto object = CarriedThrough(owner, *pointee.lptdesc, aliases);
         if (object == VT_DISPATCH || object == VT_UNKNOWN)
             return VT_BYREF | *object;
         return {};
     }
-    const auto referent = CarriedByValue(owner, pointee);
+    const auto referent = CarriedByValue(owner, pointee, aliases);
     return referent ? std::optional<VARTYPE>(VT_BYREF | *referent) : std::nullopt;
 }
 
-std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type) {
+std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type, int aliases) {
     switch (type.vt) {
     case VT_USERDEFINED: {
-        const auto named = ResolveNamed(owner, type.hreftype);
+        const auto named = ResolveNamed(owner, type.hreftype, aliases);
         if (named && named->kind == TKIND_ENUM)
             return VT_I4;
         if (named && named->kind == TKIND_RECORD)
             return VT_RECORD;
         if (named && named->alias)
-            return CarriedByValue(*named->type, *named->alias);
+            return CarriedByValue(*named->type, *named->alias, aliases + 1);
         return {};
     }
     case VT_SAFEARRAY: {
-        const auto element = CarriedByValue(owner, *type.lptdesc);
+        const auto element = CarriedByValue(owner, *type.lptdesc, aliases);
         if (!element)
             return {};
         return VT_ARRAY | *element;
@@ -219,43 +225,43 @@ std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type) {
     }
 }
 
-std::optional<Shape> ShapeOf(ITypeInfo& owner, const TYPEDESC& type) {
+std::optional<Shape> ShapeOf(ITypeInfo& owner, const TYPEDESC& type, int aliases = 0) {
     if (type.vt == VT_PTR)
-        return Shape{SlotBytes, CarriedThrough(owner, *type.lptdesc)};
+        return Shape{SlotBytes, CarriedThrough(owner, *type.lptdesc, aliases)};
     if (type.vt == VT_SAFEARRAY || std::ranges::count(UncarriedPointers, type.vt))
-        return Shape{SlotBytes, CarriedByValue(owner, type)};
+        return Shape{SlotBytes, CarriedByValue(owner, type, aliases)};
     if (const Carried* carried = FindCarried(type.vt))
         return Shape{carried->bytes, carried->type};
     if (type.vt != VT_USERDEFINED)
         return {};
-    const auto named = ResolveNamed(owner, type.hreftype);
+    const auto named = ResolveNamed(owner, type.hreftype, aliases);
     if (!named || IsInterface(named->kind))
         return {};
     if (named->alias)
-        return ShapeOf(*named->type, *named->alias);
-    return Shape{named->bytes, CarriedByValue(owner, type)};
+        return ShapeOf(*named->type, *named->alias, aliases + 1);
+    return Shape{named->bytes, CarriedByValue(owner, type, aliases)};
 }
 
-bool IsReturnedInEax(ITypeInfo& owner, const TYPEDESC& type) {
+bool IsReturnedInEax(ITypeInfo& owner, const TYPEDESC& type, int aliases = 0) {
     if (std::ranges::count(ReturnedInEax, type.vt))
         return true;
     if (type.vt != VT_USERDEFINED)
         return false;
-    const auto named = ResolveNamed(owner, type.hreftype);
+    const auto named = ResolveNamed(owner, type.hreftype, aliases);
     if (named && named->alias)
-        return IsReturnedInEax(*named->type, *named->alias);
+        return IsReturnedInEax(*named->type, *named->alias, aliases + 1);
     return named && named->kind == TKIND_ENUM;
 }
 
 // The description of the record that a parameter is or points to; none when it cannot be had.
-ComPtr<IRecordInfo> RecordOf(ITypeInfo& owner, const TYPEDESC& type) {
+ComPtr<IRecordInfo> RecordOf(ITypeInfo& owner, const TYPEDESC& type, int aliases = 0) {
     if (type.vt == VT_PTR)
-        return RecordOf(owner, *type.lptdesc);
+        return RecordOf(owner, *type.lptdesc, aliases);
     ComPtr<IRecordInfo> record;
     const auto named =
-        type.vt == VT_USERDEFINED ? ResolveNamed(owner, type.hreftype) : std::nullopt;
+        type.vt == VT_USERDEFINED ? ResolveNamed(owner, type.hreftype, aliases) : std::nullopt;
     if (named && named->alias)
-        return RecordOf(*named->type, *named->alias);
+        return RecordOf(*named->type, *named->alias, aliases + 1);
     if (named)
         GetRecordInfoFromTypeInfo(named->type.Get(), record.Receive());
     return record;

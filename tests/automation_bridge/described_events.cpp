@@ -84,12 +84,31 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
     REQUIRE(events->AddRefTypeInfo(dispatch.Get(), &base) == S_OK);
     REQUIRE(events->AddImplType(0, base) == S_OK);
 
+    // An alias that stands for itself.
+    InterfacePtr<ICreateTypeInfo> endless;
+    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Endless"), TKIND_ALIAS,
+                                    endless.Receive()) == S_OK);
+    InterfacePtr<ITypeInfo> endlessType;
+    REQUIRE(endless->QueryInterface(IID_ITypeInfo, endlessType.ReceiveUntyped()) == S_OK);
+    HREFTYPE itself = 0;
+    REQUIRE(endless->AddRefTypeInfo(endlessType.Get(), &itself) == S_OK);
+    TYPEDESC named{};
+    named.vt = VT_USERDEFINED;
+    named.hreftype = itself;
+    REQUIRE(endless->SetTypeDescAlias(&named) == S_OK);
+    HREFTYPE endlessReference = 0;
+    REQUIRE(events->AddRefTypeInfo(endlessType.Get(), &endlessReference) == S_OK);
+
     for (UINT index = 0; index < methods.size(); ++index) {
         const DescribedMethod& method = methods[index];
         std::vector<ELEMDESC> parameters(method.longs);
         for (ELEMDESC& parameter : parameters) {
             parameter.tdesc.vt = VT_I4;
             parameter.paramdesc.wParamFlags = PARAMFLAG_FIN;
+        }
+        if (method.takesEndless) {
+            parameters.at(0).tdesc.vt = VT_USERDEFINED;
+            parameters.at(0).tdesc.hreftype = endlessReference;
         }
         FUNCDESC function{};
         function.memid = method.dispid;
@@ -110,6 +129,8 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
         REQUIRE(events->SetFuncAndParamNames(index, pointers.data(), pointers.size()) == S_OK);
     }
     REQUIRE(library->SaveAllChanges() == S_OK);
+    endlessType.Reset();
+    endless.Reset();
     events.Reset();
     library.Reset();
 

@@ -23,6 +23,8 @@ struct DescribedMethod {
     DISPID dispid;
     UINT vtableOffset;  // oVft, in bytes
     int longs = 0;
+    // The first parameter is of an alias that stands for itself.
+    bool takesEndless = false;
 };
 
 // The described interface, as a library made by CreateTypeLib2 and saved to the file keeps it.

@@ -355,8 +355,7 @@ TEST_CASE_FIXTURE(Movie, "a vtable that a source keeps after the handler has gon
     }
 }
 
-TEST_CASE_FIXTURE(DescribedMovie,
-                  "a saved description that puts a method where none fits is refused") {
+TEST_CASE_FIXTURE(DescribedMovie, "a saved description that does not add up is refused") {
     struct Case {
         std::string what;
         std::vector<DescribedMethod> methods;
@@ -370,6 +369,9 @@ TEST_CASE_FIXTURE(DescribedMovie,
         {"at Invoke", {{L"Boom", 1, 24}}, E_NOINTERFACE},
         {"two at one slot",
          {{L"Small", 1, FirstOffset, 1}, {L"Large", 2, FirstOffset, 3}},
+         E_NOINTERFACE},
+        {"of a type that stands for itself",
+         {{L"Endless", 1, FirstOffset, 1, true}},
          E_NOINTERFACE},
     };
     int saved = 0;
