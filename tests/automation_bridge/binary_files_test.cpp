@@ -296,12 +296,20 @@ TEST_CASE_FIXTURE(FileMovie, "a volume or a whole disk is no file, even where it
     // Under Wine these open as handles of no known type; Windows gives them the disk type.
     const auto asDisk =
         PATCH_IMPORT(library.Module(), GetFileType, [](auto) -> DWORD { return FILE_TYPE_DISK; });
+    int writes = 0;
+    const auto writing = PATCH_IMPORT(library.Module(), WriteFile, [&](auto... args) {
+        ++writes;
+        return WriteFile(args...);
+    });
     for (const char* name : {"\\\\.\\C:", "\\\\.\\PhysicalDrive0"}) {
         CAPTURE(std::string(name));
         for (const char* method : {"ReadFromFile", "AppendToFile"}) {
             CHECK(bytes.call(method, name) == 0);
             CHECK(FailureOf(bytes) == SystemFailure(ERROR_FILE_NOT_FOUND));
         }
+        CHECK(bytes.call("WriteToFile", name) == 0);
+        CHECK(RecordedBy(bytes) == ERROR_ACCESS_DENIED);
     }
+    CHECK(writes == 0);
     CHECK(BytesIn(bytes) == "XY");
 }

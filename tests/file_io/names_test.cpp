@@ -183,6 +183,20 @@ TEST_CASE_FIXTURE(FileMovie, "a volume or a whole disk is never read, written or
     // Under Wine these open as handles of no known type; Windows gives them the disk type.
     const auto asDisk =
         PATCH_IMPORT(library.Module(), GetFileType, [](auto) -> DWORD { return FILE_TYPE_DISK; });
+    int writes = 0;
+    const auto writing = PATCH_IMPORT(library.Module(), WriteFile, [&](auto... args) {
+        ++writes;
+        return WriteFile(args...);
+    });
+    // Windows may refuse a new file beside a volume as it does in a folder closed to new files,
+    // which sends a writer to write in place.
+    const auto closed = PATCH_IMPORT(library.Module(), CreateFileW, [](auto name, auto... rest) {
+        if (std::wstring_view(name).ends_with(L".tmp")) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        return CreateFileW(name, rest...);
+    });
     put("a.txt", "text");
     for (const char* volume : {"\\\\.\\C:", "\\\\.\\PhysicalDrive0"}) {
         CAPTURE(std::string(volume));
@@ -198,4 +212,6 @@ TEST_CASE_FIXTURE(FileMovie, "a volume or a whole disk is never read, written or
         CHECK(call("kfEncryptBF", "@a.txt", Key, volume) == 0);
         CHECK(call("kfIsEncryptedBF", volume) == 0);
     }
+    CHECK(writes == 0);
+    CHECK(contents("a.txt") == "text");
 }
