@@ -27,9 +27,9 @@ public:
         const bool isOwn = interfaceId == IID_IUnknown || interfaceId == IID_IEnumConnectionPoints;
         return GiveTo(isOwn ? this : nullptr, reinterpret_cast<OnePoint**>(object));
     }
-    ULONG __stdcall AddRef() override { return ++references; }
+    ULONG __stdcall AddRef() override { return InterlockedIncrement(&references); }
     ULONG __stdcall Release() override {
-        const LONG remaining = --references;
+        const LONG remaining = InterlockedDecrement(&references);
         if (remaining == 0)
             delete this;
         return remaining;
@@ -153,9 +153,9 @@ public:
         const bool isOwn = interfaceId == IID_IUnknown || interfaceId == IID_ITypeLib;
         return GiveTo(isOwn ? this : nullptr, reinterpret_cast<Library**>(object));
     }
-    ULONG __stdcall AddRef() override { return ++references; }
+    ULONG __stdcall AddRef() override { return InterlockedIncrement(&references); }
     ULONG __stdcall Release() override {
-        const LONG remaining = --references;
+        const LONG remaining = InterlockedDecrement(&references);
         if (remaining == 0)
             delete this;
         return remaining;
@@ -221,10 +221,10 @@ HRESULT ForwardingType::QueryInterface(REFIID interfaceId, void** object) {
     return GiveTo(isOwn ? this : nullptr, reinterpret_cast<ForwardingType**>(object));
 }
 ULONG ForwardingType::AddRef() {
-    return ++references;
+    return InterlockedIncrement(&references);
 }
 ULONG ForwardingType::Release() {
-    const LONG remaining = --references;
+    const LONG remaining = InterlockedDecrement(&references);
     if (remaining == 0)
         delete this;
     return remaining;
@@ -414,10 +414,10 @@ HRESULT DescribedSource::QueryInterface(REFIID id, void** object) {
     return S_OK;
 }
 ULONG DescribedSource::AddRef() {
-    return ++references;
+    return InterlockedIncrement(&references);
 }
 ULONG DescribedSource::Release() {
-    const LONG remaining = --references;
+    const LONG remaining = InterlockedDecrement(&references);
     if (remaining == 0)
         delete this;
     return remaining;

@@ -88,7 +88,8 @@ private:
 };
 
 // Another apartment of this process, where a type lives for as long as this does. What is called
-// from here through the proxy that it gives runs there.
+// from here through the proxy that it gives runs there, on threads of its own: so the described
+// objects count their references with interlocked operations.
 class OtherApartment {
 public:
     OtherApartment();
