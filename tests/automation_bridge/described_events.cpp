@@ -141,6 +141,22 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
     return described;
 }
 
+InterfacePtr<ITypeInfo> EventsInterface(const std::string& file,
+                                        const std::vector<DescribedMethod>& methods) {
+    const InterfacePtr<ITypeInfo> saved = SavedEventsInterface(file, methods);
+    InterfacePtr<ForwardingType> asAsked;
+    *asAsked.Receive() = new ForwardingType(saved);
+    bool isMoved = false;
+    for (UINT index = 0; index < methods.size(); ++index) {
+        FUNCDESC* function = nullptr;
+        REQUIRE(saved->GetFuncDesc(index, &function) == S_OK);
+        isMoved |= static_cast<UINT>(function->oVft) != methods[index].vtableOffset;
+        saved->ReleaseFuncDesc(function);
+        asAsked->LieAboutOffset(index, methods[index].vtableOffset);
+    }
+    return isMoved ? InterfacePtr<ITypeInfo>(asAsked.Get()) : saved;
+}
+
 // Says what the real library says, but gives the forwarding type for its GUID.
 class ForwardingType::Library final : public ITypeLib {
 public:

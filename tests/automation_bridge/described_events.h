@@ -30,6 +30,10 @@ struct DescribedMethod {
 // The described interface, as a library made by CreateTypeLib2 and saved to the file keeps it.
 InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
                                              const std::vector<DescribedMethod>& methods);
+// The same with every method at the offset asked for: through a forwarding type where the library
+// has moved one, as a library of some systems does.
+InterfacePtr<ITypeInfo> EventsInterface(const std::string& file,
+                                        const std::vector<DescribedMethod>& methods);
 
 // A type that says what `real` says, but for the lies that it is told to tell. Its library is one
 // that gives it for its GUID, and otherwise says what real's library says.

@@ -361,7 +361,7 @@ TEST_CASE_FIXTURE(DescribedMovie, "a saved description that does not add up is r
         std::vector<DescribedMethod> methods;
         HRESULT answer;
     };
-    // A library that CreateTypeLib2 lets these stand in.
+    // As CreateTypeLib2 saves them, where it keeps what it is told.
     const Case cases[] = {
         {"well-formed", {{L"Single", 1, FirstOffset, 1}, {L"Double", 2, FirstOffset + 4, 2}}, S_OK},
         {"at AddRef", {{L"Boom", 1, 4}}, E_NOINTERFACE},
@@ -377,8 +377,8 @@ TEST_CASE_FIXTURE(DescribedMovie, "a saved description that does not add up is r
     int saved = 0;
     for (const Case& row : cases) {
         CAPTURE(row.what);
-        const InterfacePtr source = connect(SavedEventsInterface(
-            path("described" + std::to_string(++saved) + ".tlb"), row.methods));
+        const InterfacePtr source = connect(
+            EventsInterface(path("described" + std::to_string(++saved) + ".tlb"), row.methods));
         CHECK(source->answered == row.answer);
         if (row.answer == S_OK && source->events) {
             const VtableCall call = CallThroughVtable(source->events.Get(), FirstSlot + 1,
