@@ -1,11 +1,16 @@
 #include "host/file_replacement.h"
 
+#include <aclapi.h>
+#include <winternl.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "host/disk_files.h"
 #include "host/windows_handle.h"
@@ -13,31 +18,42 @@
 namespace {
 
 constexpr int NameAttempts = 16;
-// Without REPLACEFILE_IGNORE_ACL_ERRORS: a new file that cannot take the old one's security does
-// not take its place, and the old file is written in place, keeping its security.
-constexpr DWORD ReplaceFlags = REPLACEFILE_IGNORE_MERGE_ERRORS;
 constexpr DWORD MoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+constexpr DWORD AnySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-// What Windows says when it will not rename or remove this target, or not on this volume, or
-// cannot give the new file the target's security, while the target itself could still be written.
+// What Windows says when it will not rename over this target, or not on this volume, or cannot
+// give the new file the target's security, while the target itself could still be written.
 constexpr std::array RefusalErrors = {
-    DWORD{ERROR_ACCESS_DENIED},
-    DWORD{ERROR_SHARING_VIOLATION},
-    DWORD{ERROR_LOCK_VIOLATION},
-    DWORD{ERROR_USER_MAPPED_FILE},
-    DWORD{ERROR_UNABLE_TO_REMOVE_REPLACED},
-    DWORD{ERROR_UNABLE_TO_MOVE_REPLACEMENT},
-    DWORD{ERROR_UNABLE_TO_MOVE_REPLACEMENT_2},
-    DWORD{ERROR_NOT_SUPPORTED},
-    DWORD{ERROR_INVALID_FUNCTION},
-    DWORD{ERROR_CALL_NOT_IMPLEMENTED},
-    DWORD{ERROR_INVALID_PARAMETER},
+    DWORD{ERROR_ACCESS_DENIED},        DWORD{ERROR_SHARING_VIOLATION},
+    DWORD{ERROR_LOCK_VIOLATION},       DWORD{ERROR_USER_MAPPED_FILE},
+    DWORD{ERROR_NOT_SUPPORTED},        DWORD{ERROR_INVALID_FUNCTION},
+    DWORD{ERROR_CALL_NOT_IMPLEMENTED}, DWORD{ERROR_INVALID_PARAMETER},
+    DWORD{ERROR_PRIVILEGE_NOT_HELD},   DWORD{ERROR_INVALID_OWNER},
 };
 
 // What Windows says when a volume, or the user's share of it, has no room even for an empty new
 // file. Writing in place would then cut the target.
 constexpr std::array FullVolumeErrors = {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_HANDLE_DISK_FULL},
                                          DWORD{ERROR_DISK_QUOTA_EXCEEDED}};
+
+// What the new file takes over from the target. A read-only target is not replaced at all.
+constexpr DWORD CarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The longest path that Windows takes, in its long form, with its terminator.
+constexpr std::size_t LongestPath = 32'768;
+// The longest name part that Windows' volumes take, and what a new file adds to the target's.
+constexpr std::size_t LongestNamePart = 255;
+constexpr wchar_t NewFileMark[] = L".~save-";
+constexpr wchar_t NewFileEnd[] = L".tmp";
+constexpr std::size_t TagLength = std::numeric_limits<DWORD>::digits / 4;
+constexpr std::size_t NewFileAddition =
+    std::size(NewFileMark) - 1 + TagLength + std::size(NewFileEnd) - 1;
+
+// The forms of a path: one that passes over the system's completion of names, and the plain one.
+constexpr std::wstring_view LongForm = L"\\\\?\\";
+constexpr std::wstring_view LongNetworkForm = L"\\\\?\\UNC\\";
+constexpr std::wstring_view NetworkForm = L"\\\\";
 
 // The golden ratio in 32 bits: multiplied by it, numbers that lie close lie far apart.
 constexpr DWORD Spreading = 0x9E3779B9;
@@ -46,84 +62,217 @@ constexpr DWORD Spreading = 0x9E3779B9;
 std::wstring UniqueTag() {
     static DWORD saves = 0;
     const DWORD tag = (GetCurrentProcessId() * Spreading) ^ (++saves * Spreading) ^ GetTickCount();
-    wchar_t digits[std::numeric_limits<DWORD>::digits / 4 + 1];
+    wchar_t digits[TagLength + 1];
     std::swprintf(digits, std::size(digits), L"%08lx", tag);
     return digits;
 }
 
-bool Exists(const std::wstring& path) {
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-// A folder, or a name that can only be one, is no target: the writer's own open then fails on
-// it as it would without a replacement, and the folder stays as it is.
-bool NamesFolder(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return path.ends_with(L'\\') || path.ends_with(L'/') ||
-           (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY));
-}
-
-// A file's name with these finds other files than the one it names.
-constexpr wchar_t Wildcards[] = L"*?<>\"";
-
-// The reparse points that lead to another file or folder. Others, such as those of files that a
-// service keeps in the cloud or shares among copies, are plain files to a program.
-constexpr std::array LinkTags = {DWORD{IO_REPARSE_TAG_SYMLINK}, DWORD{IO_REPARSE_TAG_MOUNT_POINT}};
-
 std::size_t StartOfFileName(const std::wstring& path) {
-    return path.find_last_of(L'\\') + 1;
+    return path.find_last_of(L"\\/") + 1;
 }
 
-// The file's own entry in its folder, not that of a file it links to.
-std::optional<WIN32_FIND_DATAW> FindEntry(const std::wstring& path) {
-    WIN32_FIND_DATAW entry;
-    if (path.find_first_of(Wildcards, StartOfFileName(path)) != path.npos)
+// The full path of a name. One in the long form is full as it is given: Windows does not complete
+// it, and so it may name a file whose name ends in a dot or a space.
+std::wstring CompletedPath(const std::wstring& name) {
+    return name.starts_with(LongForm) ? name : FullPathOf(name);
+}
+
+// The path in its plain form where Windows reads that back as the same path, so that names stay
+// as callers know them; a name that ends in a dot or a space keeps the long form.
+std::wstring PlainFormOf(const std::wstring& path) {
+    if (!path.starts_with(LongForm))
+        return path;
+    const std::wstring plain = path.starts_with(LongNetworkForm)
+                                   ? std::wstring(NetworkForm) + path.substr(LongNetworkForm.size())
+                                   : path.substr(LongForm.size());
+    return plain.size() < MAX_PATH && FullPathOf(plain) == plain ? plain : path;
+}
+
+// The path in the form that reaches it whatever its length.
+std::wstring LongFormOf(const std::wstring& path) {
+    if (path.size() < MAX_PATH || path.starts_with(LongForm) || path.starts_with(L"\\\\.\\"))
+        return path;
+    if (path.starts_with(NetworkForm))
+        return std::wstring(LongNetworkForm) + path.substr(NetworkForm.size());
+    return std::wstring(LongForm) + path;
+}
+
+// A name for the new file beside the target whose last part fits on any volume, whatever the
+// length of the target's: as much of the target's name as fits, then the mark and the tag.
+std::wstring NewFileName(const std::wstring& target, const std::wstring& tag) {
+    const std::size_t start = StartOfFileName(target);
+    std::size_t kept = std::min(target.size() - start, LongestNamePart - NewFileAddition);
+    // Half of a character that takes two units would make a name that no volume takes.
+    if (kept > 0 && IS_HIGH_SURROGATE(target[start + kept - 1]))
+        --kept;
+    return LongFormOf(target.substr(0, start + kept) + NewFileMark + tag + NewFileEnd);
+}
+
+// The name of the open file as the system knows it. Wine gives it, in the form \??\C:\…, also
+// where its final path is beyond the plain form's limit, which its GetFinalPathNameByHandleW
+// does not pass; Windows names the device instead, and has the final path for every length.
+std::wstring ObjectPathOf(HANDLE file) {
+    using QueryObject = LONG(NTAPI*)(HANDLE, OBJECT_INFORMATION_CLASS, void*, ULONG, ULONG*);
+    constexpr auto ObjectName = static_cast<OBJECT_INFORMATION_CLASS>(1);
+    constexpr std::wstring_view SystemForm = L"\\??\\";
+    const auto query = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    std::vector<wchar_t> buffer(sizeof(UNICODE_STRING) / sizeof(wchar_t) + LongestPath);
+    ULONG size = 0;
+    if (!query ||
+        query(file, ObjectName, buffer.data(), buffer.size() * sizeof(wchar_t), &size) < 0)
+        return L"";
+    const auto& name = *reinterpret_cast<const UNICODE_STRING*>(buffer.data());
+    const std::wstring_view path(name.Buffer, name.Length / sizeof(wchar_t));
+    return path.starts_with(SystemForm) ? std::wstring(LongForm) += path.substr(SystemForm.size())
+                                        : L"";
+}
+
+// The path of the open file, spelled as on the disk, and through every link to the file itself.
+std::wstring FinalPathOf(HANDLE file) {
+    std::wstring path(LongestPath, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(file, path.data(), path.size(),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    return PlainFormOf(length > 0 && length < path.size() ? path.substr(0, length)
+                                                          : ObjectPathOf(file));
+}
+
+// Wine keeps a file's access as its Unix mode, onto which a security descriptor maps only
+// roughly; there a new file keeps the mode that its creation gave it, as every new file does.
+bool KeepsWindowsSecurity() {
+    return !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
+}
+
+struct LocalBlockFree {
+    void operator()(void* block) const { LocalFree(block); }
+};
+// A security descriptor that Windows made; it frees the block with the owner and lists in it.
+using OwnedSecurity = std::unique_ptr<void, LocalBlockFree>;
+
+struct FileSecurity {
+    OwnedSecurity descriptor;
+    PSID owner = nullptr;
+    PSID group = nullptr;
+};
+
+constexpr SECURITY_INFORMATION OwnerAndAccess =
+    OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+
+std::optional<FileSecurity> SecurityOf(HANDLE file, SECURITY_INFORMATION parts) {
+    FileSecurity security;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, parts, &security.owner,
+                                        &security.group, nullptr, nullptr, &descriptor);
+    security.descriptor.reset(descriptor);
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
         return std::nullopt;
-    // The first entry is all that is wanted, so the search ends at once.
-    if (!OwnedFileSearch(FindFirstFileW(path.c_str(), &entry)))
+    }
+    return security;
+}
+
+// Gives the new file the target's owner, group, access list and, where the process may read it,
+// its audit list. Owner and group are set only where they differ, which needs a right that the
+// new file's creator may lack.
+bool GiveSecurity(const std::wstring& name, HANDLE file, const FileSecurity& wanted,
+                  SECURITY_INFORMATION parts) {
+    const std::optional made =
+        SecurityOf(file, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION);
+    if (!made)
+        return false;
+    if (made->owner && wanted.owner && EqualSid(made->owner, wanted.owner))
+        parts &= ~OWNER_SECURITY_INFORMATION;
+    if (made->group && wanted.group && EqualSid(made->group, wanted.group))
+        parts &= ~GROUP_SECURITY_INFORMATION;
+    return SetFileSecurityW(name.c_str(), parts, wanted.descriptor.get());
+}
+
+// What the target is, as far as a replacement needs to know.
+struct TargetFile {
+    std::wstring path;
+    DWORD attributes;
+    std::optional<FileSecurity> security;
+    SECURITY_INFORMATION securityParts;
+};
+
+// The file that the name opens now, or none with the reason in GetLastError. A folder, a device,
+// a file with other names and a read-only file open as a refusal.
+std::optional<TargetFile> OpenTarget(const std::wstring& name, bool& refused) {
+    const bool withSecurity = KeepsWindowsSecurity();
+    // The audit list comes along only where the process holds the right to read it.
+    SECURITY_INFORMATION parts = OwnerAndAccess | SACL_SECURITY_INFORMATION;
+    const auto open = [&](DWORD access) {
+        return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES | access, AnySharing, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    };
+    HANDLE opened = withSecurity ? open(READ_CONTROL | ACCESS_SYSTEM_SECURITY) : open(0);
+    if (withSecurity && opened == INVALID_HANDLE_VALUE &&
+        GetLastError() == ERROR_PRIVILEGE_NOT_HELD) {
+        parts = OwnerAndAccess;
+        opened = open(READ_CONTROL);
+    }
+    const OwnedFileHandle file(opened);
+    refused = !file && GetLastError() != ERROR_FILE_NOT_FOUND;
+    if (!file)
         return std::nullopt;
-    return entry;
-}
 
-bool IsLink(const WIN32_FIND_DATAW& entry) {
-    return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-           std::ranges::count(LinkTags, entry.dwReserved0) > 0;
-}
-
-// Whether the file has other names, which would keep the old content if a new file took this one.
-bool HasOtherNames(const std::wstring& path) {
-    constexpr DWORD AnySharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    const OwnedFileHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, AnySharing, nullptr,
-                                           OPEN_EXISTING, 0, nullptr));
     BY_HANDLE_FILE_INFORMATION information;
-    return file && GetFileInformationByHandle(file.Get(), &information) &&
-           information.nNumberOfLinks > 1;
+    refused = true;
+    if (!IsDiskFile(file.Get()) || !GetFileInformationByHandle(file.Get(), &information))
+        return std::nullopt;
+    constexpr DWORD NeverReplaced = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY;
+    // A file with other names is written in place, so that all of them show the new content.
+    if ((information.dwFileAttributes & NeverReplaced) || information.nNumberOfLinks > 1) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return std::nullopt;
+    }
+    // A link leads to the file that gets the new content, and stays as it is.
+    TargetFile target{FinalPathOf(file.Get()), information.dwFileAttributes & CarriedAttributes,
+                      std::nullopt, parts};
+    if (target.path.empty())
+        return std::nullopt;
+    if (withSecurity && !(target.security = SecurityOf(file.Get(), parts)))
+        return std::nullopt;
+    refused = false;
+    return target;
 }
 
 }  // namespace
 
-FileReplacement::FileReplacement(const std::wstring& name) : target(FullPathOf(name)) {
-    if (target.empty() || NamesDevice(target) || NamesFolder(target))
+FileReplacement::FileReplacement(const std::wstring& name) : target(CompletedPath(name)) {
+    // A name whose last part is empty names a folder, or nothing.
+    if (target.empty() || NamesDevice(target) || StartOfFileName(target) == target.size())
         return;
-    // A link, symbolic or hard, is written in place, so that it keeps leading to the new content.
-    // Windows gives the new file the target's name as it is given here, so it gets the spelling
-    // that the target has on the disk.
-    if (const std::optional entry = FindEntry(target)) {
-        if (IsLink(*entry) || HasOtherNames(target))
-            return;
-        target = target.substr(0, StartOfFileName(target)) + entry->cFileName;
+    bool refused = false;
+    const std::optional existing = OpenTarget(target, refused);
+    if (refused) {
+        creationError = GetLastError();
+        return;
     }
-    for (int attempt = 0; attempt < NameAttempts && handle == INVALID_HANDLE_VALUE; ++attempt) {
-        const std::wstring tag = UniqueTag();
-        replacement = target + L".~save-" + tag + L".tmp";
-        backup = target + L".~old-" + tag + L".tmp";
-        handle = CreateFileW(replacement.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle == INVALID_HANDLE_VALUE && (creationError = GetLastError()) != ERROR_FILE_EXISTS)
+    if (existing)
+        target = existing->path;
+    for (int attempt = 0; attempt < NameAttempts && !handle; ++attempt) {
+        replacement = NewFileName(target, UniqueTag());
+        // Its name is unique as it stands, so no other spelling of it is looked for: where
+        // names ignore case only by a search of the folder, that search is saved.
+        const DWORD attributes =
+            existing && existing->attributes ? existing->attributes : FILE_ATTRIBUTE_NORMAL;
+        handle = OwnedFileHandle(CreateFileW(replacement.c_str(), GENERIC_WRITE | READ_CONTROL, 0,
+                                             nullptr, CREATE_NEW,
+                                             attributes | FILE_FLAG_POSIX_SEMANTICS, nullptr));
+        if (!handle && (creationError = GetLastError()) != ERROR_FILE_EXISTS)
             break;
     }
-    if (handle == INVALID_HANDLE_VALUE)
+    if (!handle) {
         replacement.clear();
+        return;
+    }
+    // A new file that cannot have the target's security does not take its place.
+    if (existing && existing->security &&
+        !GiveSecurity(replacement, handle.Get(), *existing->security, existing->securityParts)) {
+        creationError = GetLastError();
+        Discard();
+    }
 }
 
 FileReplacement::~FileReplacement() {
@@ -131,52 +280,32 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::Discard() {
-    if (handle != INVALID_HANDLE_VALUE)
-        CloseHandle(std::exchange(handle, INVALID_HANDLE_VALUE));
+    handle.Reset();
     if (!placed && !replacement.empty())
         DeleteFileW(std::exchange(replacement, L"").c_str());
 }
 
 HANDLE FileReplacement::DetachHandle() {
-    return std::exchange(handle, INVALID_HANDLE_VALUE);
+    return handle.Release();
 }
 
 Placement FileReplacement::Place() {
-    const Placement placement = PlaceReplacement();
-    if (placement == Placement::Refused)
-        Discard();
-    return placement;
-}
-
-Placement FileReplacement::PlaceReplacement() {
     if (replacement.empty()) {
         SetLastError(creationError);
         return std::ranges::count(FullVolumeErrors, creationError) > 0 ? Placement::Failed
                                                                        : Placement::Refused;
     }
-    if (ReplaceFileW(target.c_str(), replacement.c_str(), backup.c_str(), ReplaceFlags, nullptr,
-                     nullptr)) {
+    // One rename: a reader of the target, and another save of it, see either file whole.
+    if (MoveFileExW(replacement.c_str(), LongFormOf(target).c_str(), MoveFlags)) {
         placed = true;
-        DeleteFileW(backup.c_str());
         return Placement::Placed;
     }
-    DWORD error = GetLastError();
-    // Windows may have moved the target aside before it failed. It goes back, or stays there;
-    // only a target that is whole in its place again may be written there.
-    if (!Exists(target) && Exists(backup) && !MoveFileExW(backup.c_str(), target.c_str(), 0)) {
-        SetLastError(error);
+    const DWORD error = GetLastError();
+    if (std::ranges::count(RefusalErrors, error) == 0)
         return Placement::Failed;
-    }
-    // There was no target, or Windows could not tell: a plain move makes or replaces it.
-    if (error == ERROR_FILE_NOT_FOUND) {
-        if (MoveFileExW(replacement.c_str(), target.c_str(), MoveFlags)) {
-            placed = true;
-            return Placement::Placed;
-        }
-        error = GetLastError();
-    }
+    Discard();
     SetLastError(error);
-    return std::ranges::count(RefusalErrors, error) > 0 ? Placement::Refused : Placement::Failed;
+    return Placement::Refused;
 }
 
 Placement ReplaceFileContent(const std::wstring& target, const std::function<void(HANDLE)>& write) {

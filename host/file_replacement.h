@@ -5,25 +5,29 @@
 #include <functional>
 #include <string>
 
+#include "host/windows_handle.h"
+
 // Windows' code for a user whose share of a volume is full, which this compiler's headers lack.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED
 #define ERROR_DISK_QUOTA_EXCEEDED 1295L
 #endif
 
 // Replacing a whole file so that no failure loses it. The new content goes into a new file beside
-// the target, on the same volume, and takes the target's place in one step once it is on the disk.
+// the file that the name opens, on the same volume, and takes that file's place in one rename once
+// it is on the disk: a reader sees the old file or the new one, never none and never a part.
 
 enum class Placement {
     Placed,  // the target holds the new content
     Failed,  // the target is as it was, and GetLastError says why
-    // Windows replaces no file here: the target is a device, a link, in use, or in a folder closed
-    // to new files. The target is as it was, and may still be written in place.
+    // Windows replaces no file here: the target is a folder, a device, a file with other names,
+    // read-only or in use, its security cannot be given to a new file, or its folder is closed to
+    // new files. The target is as it was, and may still be written in place.
     Refused,
 };
 
 // Owns a new file beside a target, and deletes it unless it takes the target's place; owns its
-// handle too, until a writer takes that over. A file left by a process that died keeps a name that
-// begins with the target's and ends in ".tmp", so it is never taken for the target.
+// handle too, until a writer takes that over. A file left by a process that died has a name that
+// begins with (the start of) the target's and ends in ".tmp", so it is never taken for the target.
 class FileReplacement {
 public:
     explicit FileReplacement(const std::wstring& target);
@@ -32,27 +36,26 @@ public:
     ~FileReplacement();
 
     // Whether there is a new file, empty and open for writing alone.
-    explicit operator bool() const { return handle != INVALID_HANDLE_VALUE; }
+    explicit operator bool() const { return static_cast<bool>(handle); }
     // The writer closes the handle once it has written the file and flushed it.
     HANDLE DetachHandle();
 
     // Puts the written, flushed and closed new file in the target's place. An existing target
-    // keeps its attributes, its security and the spelling of its name. Without a new file, it tells
-    // why there is none: a full volume or quota fails, and anything else is a refusal. A refused
-    // new file is deleted before this returns, so that its room on the volume is free for writing
-    // the target in place.
+    // keeps its attributes, its security and the spelling of its name, and a link to it keeps
+    // leading to it. Without a new file, it tells why there is none: a full volume or quota fails,
+    // and anything else is a refusal. A refused new file is deleted before this returns, so that
+    // its room on the volume is free for writing the target in place.
     Placement Place();
 
 private:
-    Placement PlaceReplacement();
     void Discard();
 
+    // The file that gets the new content: the one that the name opens, spelled as on the disk.
     std::wstring target;
     std::wstring replacement;
-    std::wstring backup;
-    HANDLE handle = INVALID_HANDLE_VALUE;
+    OwnedFileHandle handle;
     bool placed = false;
-    // Why no new file was made; none is made for a device or a link.
+    // Why no new file was made.
     DWORD creationError = ERROR_NOT_SUPPORTED;
 };
 

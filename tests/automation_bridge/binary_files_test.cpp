@@ -103,7 +103,7 @@ TEST_CASE_FIXTURE(FileMovie, "WriteToFile puts a new file in place only once it 
     }
     SUBCASE("a failed replace") {
         const auto patch =
-            PATCH_IMPORT(library.Module(), ReplaceFileW, Failing(FALSE, ERROR_WRITE_FAULT));
+            PATCH_IMPORT(library.Module(), MoveFileExW, Failing(FALSE, ERROR_WRITE_FAULT));
         run("WriteToFile");
         CHECK(RecordedBy(bytes) == ERROR_WRITE_FAULT);
     }
@@ -141,7 +141,7 @@ TEST_CASE_FIXTURE(FileMovie,
 TEST_CASE_FIXTURE(FileMovie,
                   "where Windows will not replace the file, WriteToFile writes in place") {
     const auto inUse =
-        PATCH_IMPORT(library.Module(), ReplaceFileW, Failing(FALSE, ERROR_SHARING_VIOLATION));
+        PATCH_IMPORT(library.Module(), MoveFileExW, Failing(FALSE, ERROR_SHARING_VIOLATION));
     // The new file is gone first, so that it does not keep the old one from fitting.
     std::vector<std::string> beside;
     const auto inPlace = PATCH_IMPORT(library.Module(), CreateFileA, [&](auto name, auto... rest) {

@@ -237,7 +237,7 @@ TEST_CASE_FIXTURE(SweepMovie, "no write that stops half-way passes for success")
 }
 
 TEST_CASE_FIXTURE(SweepMovie, "no flush or replace that fails passes for success") {
-    SWEEP_FAILURES_WITH(ReplaceFileW, ERROR_WRITE_FAULT);
+    SWEEP_FAILURES_WITH(MoveFileExW, ERROR_WRITE_FAULT);
     SWEEP_FAILURES_WITH(FlushFileBuffers, ERROR_WRITE_FAULT);
 }
 

@@ -1,5 +1,7 @@
 // The writers that replace a whole file put a new one in its place only once it is on the disk.
 
+#include <aclapi.h>
+
 #include <algorithm>
 #include <fstream>
 
@@ -7,6 +9,7 @@
 #include "tests/file_io/movie.h"
 #include "tests/support/full_volume.h"
 #include "tests/support/import_patch.h"
+#include "tests/support/links.h"
 
 namespace {
 
@@ -135,7 +138,7 @@ TEST_CASE_FIXTURE(ReplacingMovie, "where Windows will not replace a file, it is 
         REQUIRE(write(writer, "sound") == 0);
         put("refused", "the old text, which is longer");
         {
-            const auto inUse = PATCH_IMPORT(library.Module(), ReplaceFileW, [](auto...) {
+            const auto inUse = PATCH_IMPORT(library.Module(), MoveFileExW, [](auto...) {
                 SetLastError(ERROR_SHARING_VIOLATION);
                 return FALSE;
             });
@@ -178,9 +181,9 @@ TEST_CASE_FIXTURE(ReplacingMovie,
         calls.push_back(file == newFile ? "flush the new file" : "flush another file");
         return FlushFileBuffers(file);
     });
-    const auto replacing = PATCH_IMPORT(library.Module(), ReplaceFileW, [&](auto... args) {
+    const auto replacing = PATCH_IMPORT(library.Module(), MoveFileExW, [&](auto... args) {
         calls.push_back("replace");
-        return ReplaceFileW(args...);
+        return MoveFileExW(args...);
     });
     for (const Writer& writer : AllWriters()) {
         CAPTURE(std::string(writer.function));
@@ -211,7 +214,7 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a folder closed to new files has its file wri
 
 TEST_CASE_FIXTURE(ReplacingMovie,
                   "a refused replace takes its new file away before writing in place") {
-    const auto inUse = PATCH_IMPORT(library.Module(), ReplaceFileW, [](auto...) {
+    const auto inUse = PATCH_IMPORT(library.Module(), MoveFileExW, [](auto...) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     });
@@ -249,44 +252,28 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a save under one of a file's names changes it
     }
 }
 
-// Wine makes no symbolic link, and shows one made outside it as a plain file; Windows marks the
-// entry of a symbolic link or a junction as a reparse point of that kind. Files that a service
-// keeps elsewhere, in the cloud or shared among copies, are reparse points of other kinds, and
-// plain files to a program.
+// Under Wine a Unix link is no reparse point: it shows as the file or folder that it leads to.
 TEST_CASE_FIXTURE(ReplacingMovie, "a save through a symbolic link is written where it leads") {
     putSources();
-    constexpr DWORD CloudFile = 0x9000001A;
-    const struct {
-        DWORD tag;
-        int replaces;
-    } kinds[] = {{IO_REPARSE_TAG_SYMLINK, 0}, {IO_REPARSE_TAG_MOUNT_POINT, 0}, {CloudFile, 1}};
-    static DWORD tag;
-    const auto marking = PATCH_IMPORT(library.Module(), FindFirstFileW, [](auto name, auto entry) {
-        const HANDLE search = FindFirstFileW(name, entry);
-        if (std::wstring_view(name).ends_with(L"\\link")) {
-            entry->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
-            entry->dwReserved0 = tag;
-        }
-        return search;
-    });
-    int replaces = 0;
-    const auto replacing = PATCH_IMPORT(library.Module(), ReplaceFileW, [&](auto... args) {
-        ++replaces;
-        return ReplaceFileW(args...);
-    });
-    for (const auto& kind : kinds) {
-        CAPTURE(kind.tag);
-        tag = kind.tag;
-        for (const Writer& writer : AllWriters()) {
-            CAPTURE(std::string(writer.function));
-            REQUIRE(write(writer, "sound") == writer.success);
-            put("link", "the old text");
-            replaces = 0;
-            CHECK(write(writer, "link") == writer.success);
-            CHECK(replaces == kind.replaces);
-            CHECK(contents("link") == contents("sound"));
-            CHECK(written() == std::vector<std::string>{"link", "sound"});
-        }
+    std::filesystem::create_directory(path("kept"));
+    put("kept\\real.dat", "");
+    const SymbolicLink fileLink(path("link.dat"), "kept\\real.dat");
+    const SymbolicLink folderLink(path("folder link"), "kept");
+    const std::vector<std::string> entries = {"folder link", "kept", "link.dat", "sound"};
+    for (const Writer& writer : AllWriters()) {
+        CAPTURE(std::string(writer.function));
+        REQUIRE(write(writer, "sound") == writer.success);
+        put("kept\\real.dat", "the old text");
+        CHECK(write(writer, "link.dat") == writer.success);
+        CHECK(contents("kept\\real.dat") == contents("sound"));
+        CHECK(FilesIn(path("kept")) == std::vector<std::string>{"real.dat"});
+        CHECK(written() == entries);
+        // The link still leads to the file, and the folder link to the folder.
+        put("kept\\real.dat", "through the link");
+        CHECK(contents("link.dat") == "through the link");
+        CHECK(write(writer, "folder link") != writer.success);
+        CHECK(contents("folder link\\real.dat") == "through the link");
+        CHECK(written() == entries);
     }
 }
 
@@ -305,39 +292,60 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a replaced file keeps its name as it is spell
     }
 }
 
-// Windows reports these also when it cannot give the new file the old one's security.
+// On Windows the new file takes the old one's owner, group and access list. Where it cannot, or
+// where Windows will not rename over the old file, that file is written in place and keeps them.
 TEST_CASE_FIXTURE(ReplacingMovie,
-                  "a replace that Windows gives up with the old file whole is "
-                  "written in place, so that the file keeps its security") {
+                  "a file whose security a new file cannot take is written in place") {
     putSources();
-    const struct {
-        DWORD error;
-        bool movesOldFileAside;
-    } refusals[] = {
-        {ERROR_UNABLE_TO_REMOVE_REPLACED, false},
-        {ERROR_UNABLE_TO_MOVE_REPLACEMENT, false},
-        {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true},
-    };
-    for (const auto& [error, movesOldFileAside] : refusals) {
-        DWORD flags = 0;
-        const auto refusing =
-            PATCH_IMPORT(library.Module(), ReplaceFileW,
-                         [&](auto replaced, auto, LPCWSTR backup, DWORD given, auto...) {
-                             flags = given;
-                             if (movesOldFileAside)
-                                 MoveFileW(replaced, backup);
-                             SetLastError(error);
-                             return FALSE;
-                         });
+    // The library then takes itself to run on Windows.
+    const auto onWindows =
+        PATCH_IMPORT(library.Module(), GetProcAddress, [](auto module, auto name) {
+            return std::string_view(name) == "wine_get_version" ? nullptr
+                                                                : GetProcAddress(module, name);
+        });
+    {
+        std::vector<std::wstring> secured;
+        const auto securing =
+            PATCH_IMPORT(library.Module(), SetFileSecurityW, [&](auto name, auto... rest) {
+                secured.push_back(name);
+                return SetFileSecurityW(name, rest...);
+            });
+        REQUIRE(call("kfWriteFile", "@old", "text") == 0);
+        put("old", "the old text");
+        secured.clear();
+        CHECK(call("kfWriteFile", "@old", "new text") == 0);
+        CHECK(contents("old") == "new text");
+        REQUIRE(secured.size() == 1);
+        CHECK(secured.front().find(L".~save-") != std::wstring::npos);
+    }
+    const auto writtenInPlace = [&](const char* refusal) {
         for (const Writer& writer : AllWriters()) {
-            CAPTURE(error);
+            CAPTURE(refusal);
             CAPTURE(std::string(writer.function));
             put("old", "the old text, which is longer");
             CHECK(write(writer, "old") == writer.success);
             CHECK(contents("old") != "the old text, which is longer");
             CHECK(written() == std::vector<std::string>{"old"});
-            CHECK((flags & REPLACEFILE_IGNORE_ACL_ERRORS) == 0);
         }
+    };
+    {
+        const auto unreadable = PATCH_IMPORT(library.Module(), GetSecurityInfo,
+                                             [](auto...) { return DWORD{ERROR_ACCESS_DENIED}; });
+        writtenInPlace("the old file's security cannot be read");
+    }
+    {
+        const auto refused = PATCH_IMPORT(library.Module(), SetFileSecurityW, [](auto...) {
+            SetLastError(ERROR_INVALID_OWNER);
+            return FALSE;
+        });
+        writtenInPlace("the new file cannot take it");
+    }
+    {
+        const auto refused = PATCH_IMPORT(library.Module(), MoveFileExW, [](auto...) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        });
+        writtenInPlace("Windows will not rename over the old file");
     }
 }
 
@@ -393,11 +401,190 @@ TEST_CASE_FIXTURE(ReplacingMovie,
     const std::string save = *folder + "\\save";
     const std::string text(560'000, 'n');
     { std::ofstream(save, std::ios::binary) << std::string(400'000, 'o'); }
-    const auto inUse = PATCH_IMPORT(library.Module(), ReplaceFileW, [](auto...) {
+    const auto inUse = PATCH_IMPORT(library.Module(), MoveFileExW, [](auto...) {
         SetLastError(ERROR_SHARING_VIOLATION);
         return FALSE;
     });
     CHECK(call("kfWriteFile", save, text) == 0);
     CHECK(contents(save) == text);
     CHECK(FilesIn(*folder) == std::vector<std::string>{"save"});
+}
+
+TEST_CASE_FIXTURE(ReplacingMovie, "a name is taken as it is given") {
+    putSources();
+    // In its long form a name may end in a dot, and then names another file than without it.
+    const std::string name = "\\\\?\\" + path("t.dat.");
+    for (const Writer& writer : AllWriters()) {
+        CAPTURE(std::string(writer.function));
+        put("t.dat", "another file");
+        CHECK(write(writer, name) == writer.success);
+        CHECK(contents("t.dat") == "another file");
+        CHECK(written() == std::vector<std::string>{"t.dat", "t.dat."});
+        REQUIRE(DeleteFileA(name.c_str()));
+    }
+    CHECK(call("kfWriteFile", name, "its own text") == 0);
+    CHECK(call("kfReadFile", name) == "its own text");
+    CHECK(contents("t.dat") == "another file");
+    // Only its long form removes it.
+    DeleteFileA(name.c_str());
+}
+
+TEST_CASE_FIXTURE(ReplacingMovie, "a long name is replaced as a short one is") {
+    putSources();
+    int moves = 0;
+    const auto moving = PATCH_IMPORT(library.Module(), MoveFileExW, [&](auto... args) {
+        ++moves;
+        return MoveFileExW(args...);
+    });
+    // A part near the longest that a volume takes, and a full path near the limit of the plain
+    // form, each in a folder of its own.
+    std::filesystem::create_directory(path("long"));
+    const std::string deep(200 - path().size(), 'd');
+    std::filesystem::create_directory(path(deep));
+    const std::pair<std::string, std::string> targets[] = {{"long", std::string(240, 'n')},
+                                                           {deep, std::string(50, 'f')}};
+    for (const auto& [folder, file] : targets) {
+        const std::string name = folder + "\\" + file;
+        CAPTURE(name.size());
+        for (const Writer& writer : AllWriters()) {
+            CAPTURE(std::string(writer.function));
+            put(name, "the old text, which is longer");
+            moves = 0;
+            CHECK(write(writer, path(name)) == writer.success);
+            CHECK(moves == 1);
+            CHECK(contents(name) != "the old text, which is longer");
+            CHECK(FilesIn(path(folder)) == std::vector<std::string>{file});
+        }
+        std::filesystem::remove(path(name));
+    }
+}
+
+namespace {
+
+// What a process of the race below does, and where it says what it saw.
+constexpr char RaceRole[] = "REPLACING_RACE_ROLE";
+constexpr char RaceTarget[] = "REPLACING_RACE_TARGET";
+constexpr char RaceReport[] = "REPLACING_RACE_REPORT";
+constexpr int RaceSaves = 500;
+constexpr DWORD RacePatience = 120'000;
+// Two contents that no mix or part of the other passes for.
+const std::string FirstContent(40'000, 'a');
+const std::string SecondContent(70'000, 'b');
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// Runs this test program again for the race's other side, which writes its findings to `report`.
+class RaceProcess {
+public:
+    RaceProcess(const std::string& role, const std::string& target, const std::string& report) {
+        SetEnvironmentVariableA(RaceRole, role.c_str());
+        SetEnvironmentVariableA(RaceTarget, target.c_str());
+        SetEnvironmentVariableA(RaceReport, report.c_str());
+        char program[MAX_PATH];
+        GetModuleFileNameA(nullptr, program, sizeof program);
+        std::string command = '"' + std::string(program) +
+                              "\" --no-skip --test-case=\"one side of a race for a file\"";
+        STARTUPINFOA startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION started{};
+        const bool made = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE,
+                                         DETACHED_PROCESS, nullptr, nullptr, &startup, &started);
+        for (const char* name : {RaceRole, RaceTarget, RaceReport})
+            SetEnvironmentVariableA(name, nullptr);
+        REQUIRE(made);
+        CloseHandle(started.hThread);
+        process = started.hProcess;
+    }
+    RaceProcess(const RaceProcess&) = delete;
+    RaceProcess& operator=(const RaceProcess&) = delete;
+    ~RaceProcess() { CloseHandle(process); }
+
+    // Whether it ended within the patience, its checks all passed.
+    bool Succeeded() const {
+        DWORD code = 1;
+        return WaitForSingleObject(process, RacePatience) == WAIT_OBJECT_0 &&
+               GetExitCodeProcess(process, &code) && code == 0;
+    }
+
+private:
+    HANDLE process;
+};
+
+// Saves the file many times, with a content of its own, and counts the answers.
+std::string SaveMany(FileMovie& movie, const std::string& target, const std::string& content) {
+    int saved = 0, unchanged = 0, other = 0;
+    for (int save = 0; save < RaceSaves; ++save) {
+        const Value answer = movie.call("kfWriteFile", target, content);
+        (answer == 0 ? saved : answer == 3 ? unchanged : other)++;
+    }
+    return "saved " + std::to_string(saved) + " unchanged " + std::to_string(unchanged) +
+           " other " + std::to_string(other);
+}
+
+}  // namespace
+
+// Run only as the other process of the tests below.
+TEST_CASE_FIXTURE(ReplacingMovie, "one side of a race for a file" * doctest::skip()) {
+    const std::string role = Environment(RaceRole), target = Environment(RaceTarget);
+    REQUIRE(!target.empty());
+    std::ofstream report(Environment(RaceReport));
+    if (role != "read") {
+        report << SaveMany(*this, target, role == "first" ? FirstContent : SecondContent);
+        return;
+    }
+    // Reads as a program does that lets others write, until the stop file appears.
+    int missing = 0, partial = 0, whole = 0;
+    const std::wstring name(target.begin(), target.end());
+    while (GetFileAttributesA((target + ".stop").c_str()) == INVALID_FILE_ATTRIBUTES) {
+        const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            missing += GetLastError() == ERROR_FILE_NOT_FOUND;
+            continue;
+        }
+        std::string bytes(SecondContent.size() + 1, '\0');
+        DWORD read = 0;
+        ReadFile(file, bytes.data(), bytes.size(), &read, nullptr);
+        CloseHandle(file);
+        bytes.resize(read);
+        (bytes == FirstContent || bytes == SecondContent ? whole : partial)++;
+    }
+    report << "missing " << missing << " partial " << partial << " whole " << (whole > 0);
+}
+
+TEST_CASE_FIXTURE(ReplacingMovie, "a reader in another process never misses the file") {
+    const std::string target = path("shared.txt");
+    put("shared.txt", FirstContent);
+    const RaceProcess reader("read", target, path("reader.report"));
+    for (int save = 0; save < RaceSaves; ++save) {
+        const Value answer = call("kfWriteFile", target, save % 2 ? FirstContent : SecondContent);
+        // A save that meets the reader holding the file writes in place, or finds it in use.
+        CHECK((answer == 0 || answer == 3));
+    }
+    put("shared.txt.stop", "");
+    CHECK(reader.Succeeded());
+    CHECK(contents("reader.report") == "missing 0 partial 0 whole 1");
+    CHECK(names() == std::vector<std::string>{"reader.report", "shared.txt", "shared.txt.stop"});
+}
+
+TEST_CASE_FIXTURE(ReplacingMovie, "two processes saving one file leave one whole file") {
+    const std::string target = path("shared.txt");
+    {
+        const RaceProcess first("first", target, path("first.report"));
+        const RaceProcess second("second", target, path("second.report"));
+        CHECK(first.Succeeded());
+        CHECK(second.Succeeded());
+    }
+    for (const char* report : {"first.report", "second.report"}) {
+        CAPTURE(contents(report));
+        CHECK(contents(report).find(" other 0") != std::string::npos);
+        CHECK(contents(report).find("saved 0 ") == std::string::npos);
+    }
+    const std::string saved = contents("shared.txt");
+    CHECK((saved == FirstContent || saved == SecondContent));
+    CHECK(names() == std::vector<std::string>{"first.report", "second.report", "shared.txt"});
 }
