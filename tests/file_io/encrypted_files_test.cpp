@@ -46,14 +46,22 @@ TEST_CASE_FIXTURE(FileMovie, "a file of any size is one chain, in place or into 
 }
 
 TEST_CASE_FIXTURE(FileMovie, "a target that is the source under another name is done in place") {
-    put("a.bin", Fox);
-    REQUIRE(CreateHardLinkA(path("link.bin").c_str(), path("a.bin").c_str(), nullptr));
-    for (const std::string& target : {"@a.bin"s, path(".\\A.BIN"), "@link.bin"s}) {
+    const std::string source = path("a long name.bin");
+    put("a long name.bin", Fox);
+    REQUIRE(CreateHardLinkA(path("link.bin").c_str(), source.c_str(), nullptr));
+    char shortName[MAX_PATH];
+    REQUIRE(GetShortPathNameA(source.c_str(), shortName, sizeof shortName) > 0);
+    REQUIRE(std::string(shortName) != source);
+    // Every spelling of the source, whatever its form: the file that a name opens decides.
+    for (const std::string& target :
+         {"@a long name.bin"s, path(".\\A LONG NAME.BIN"), "@link.bin"s, std::string(shortName),
+          "\\\\?\\" + source, "\\\\.\\" + source}) {
         CAPTURE(target);
-        CHECK(call("kfEncryptBF", "@a.bin", Key, target) == 1);
-        CHECK(contents("a.bin") == Fixture("text.cbc"));
-        CHECK(call("kfDecryptBF", "@a.bin", Key, target) == 1);
-        CHECK(contents("a.bin") == Fox);
+        CHECK(call("kfEncryptBF", "@a long name.bin", Key, target) == 1);
+        CHECK(contents("a long name.bin") == Fixture("text.cbc"));
+        CHECK(call("kfDecryptBF", "@a long name.bin", Key, target) == 1);
+        CHECK(contents("a long name.bin") == Fox);
+        CHECK(names() == std::vector<std::string>{"a long name.bin", "link.bin"});
     }
 }
 
