@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "host/windows_handle.h"
+
 namespace {
 
 struct Group {
@@ -101,11 +103,10 @@ void Bench::MemoryStaysFlat(const std::string& name, const Work& work) {
     constexpr double Target = 1.1;
     const std::size_t before = MemoryInUse();
     MemoryWatch watch;
-    const HANDLE watcher = CreateThread(nullptr, 0, WatchMemory, &watch, 0, nullptr);
+    const OwnedThread watcher(CreateThread(nullptr, 0, WatchMemory, &watch, 0, nullptr));
     work();
     watch.stop = true;
-    WaitForSingleObject(watcher, INFINITE);
-    CloseHandle(watcher);
+    WaitForSingleObject(watcher.Get(), INFINITE);
     Report(name, "memory in use before", static_cast<double>(watch.most) / before, Bound::AtMost,
            Target);
 }

@@ -48,12 +48,17 @@ private:
 using OwnedFileHandle = WindowsHandle<HANDLE, CloseHandle, -1>;  // INVALID_HANDLE_VALUE
 using OwnedFileSearch = WindowsHandle<HANDLE, FindClose, -1>;
 using OwnedFileMapping = WindowsHandle<HANDLE, CloseHandle>;
+using OwnedThread = WindowsHandle<HANDLE, CloseHandle>;
 using OwnedRegistryKey = WindowsHandle<HKEY, RegCloseKey>;
 // Through a menu, every sub-menu that is attached to it.
 using OwnedMenu = WindowsHandle<HMENU, DestroyMenu>;
 using OwnedBitmap = WindowsHandle<HBITMAP, DeleteObject>;
 using OwnedMemoryDC = WindowsHandle<HDC, DeleteDC>;
 using OwnedGlobalMemory = WindowsHandle<HGLOBAL, GlobalFree>;
+// What FormatMessage allocates.
+using OwnedLocalMemory = WindowsHandle<HLOCAL, LocalFree>;
+using OwnedWindow = WindowsHandle<HWND, DestroyWindow>;
+using OwnedModule = WindowsHandle<HMODULE, FreeLibrary>;
 
 // The screen's device context is lent by GetDC (nullptr) and given back, not destroyed.
 inline void ReleaseScreenDC(HDC dc) {

@@ -98,14 +98,14 @@ Value Host::xtra(const std::string& name) {
 
 HWND Host::AppWindow() {
     if (!appWindow)
-        appWindow.reset(MakeWindow(L"Application"));
-    return appWindow.get();
+        appWindow.Reset(MakeWindow(L"Application"));
+    return appWindow.Get();
 }
 
 HWND Host::StageWindow() {
     if (!stageWindow)
-        stageWindow.reset(MakeWindow(L"Stage"));
-    return stageWindow.get();
+        stageWindow.Reset(MakeWindow(L"Stage"));
+    return stageWindow.Get();
 }
 
 IHostCallback& Host::Callback() {

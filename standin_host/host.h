@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/application_services.h"
+#include "host/windows_handle.h"
 #include "standin_host/library.h"
 #include "standin_host/value.h"
 
@@ -98,11 +99,6 @@ public:
 
 private:
     class CallbackService;
-    struct WindowDestroyer {
-        void operator()(HWND window) const { DestroyWindow(window); }
-    };
-    using Window = std::unique_ptr<std::remove_pointer_t<HWND>, WindowDestroyer>;
-
     void* LendService(const GUID& interfaceId);
 
     static inline Host* current = nullptr;
@@ -113,8 +109,8 @@ private:
     std::vector<GUID> withheld;
     std::set<std::string, std::less<>> refused;
     int allocationsToFailure = 0;
-    Window appWindow;
-    Window stageWindow;
+    OwnedWindow appWindow;
+    OwnedWindow stageWindow;
 };
 
 }  // namespace standin

@@ -3,11 +3,11 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "host/extension_interfaces.h"
 #include "host/interface_ptr.h"
+#include "host/windows_handle.h"
 #include "standin_host/instance.h"
 #include "standin_host/registry.h"
 #include "standin_host/value.h"
@@ -41,7 +41,7 @@ public:
     // A library that is still in use is a fault in the ledger.
     ~Library();
 
-    HMODULE Module() const { return module.get(); }
+    HMODULE Module() const { return module.Get(); }
     const Exports& Exported() const { return exports; }
     // Without the entry that ends them.
     const std::vector<ClassInfoEntry>& Classes() const { return classes; }
@@ -67,16 +67,12 @@ public:
     void DropSharedScript() { sharedScript.Reset(); }
 
 private:
-    struct Unloader {
-        void operator()(HMODULE loaded) const { FreeLibrary(loaded); }
-    };
-
     void ReadClasses();
     void ReadMethodTable();
     const GUID& ClassOffering(const GUID& interfaceId) const;
 
     std::string name;
-    std::unique_ptr<std::remove_pointer_t<HMODULE>, Unloader> module;
+    OwnedModule module;
     Exports exports{};
     std::vector<ClassInfoEntry> classes;
     std::string methodTableText;

@@ -1,7 +1,8 @@
 #include "automation_bridge/base/error.h"
 
-#include <memory>
 #include <utility>
+
+#include "host/windows_handle.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -23,17 +24,13 @@ HMODULE ThisModule() {
     return reinterpret_cast<HMODULE>(&__ImageBase);
 }
 
-struct LocalFreer {
-    void operator()(char* memory) const { LocalFree(memory); }
-};
-
 // Empty when the source has no message for the code.
 CXString LookUpMessage(DWORD source, HRESULT code, DWORD_PTR insert = 0) {
     char* message = nullptr;
     const DWORD length = FormatMessageA(source | FORMAT_MESSAGE_ALLOCATE_BUFFER, ThisModule(), code,
                                         LANG_USER_DEFAULT, reinterpret_cast<char*>(&message), 0,
                                         reinterpret_cast<va_list*>(&insert));
-    const std::unique_ptr<char, LocalFreer> owner(message);
+    const OwnedLocalMemory owner(message);
     return length > 0 ? CXString(message, length) : CXString();
 }
 
