@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "bench/bench.h"
 #include "host/value_services.h"
@@ -127,6 +128,7 @@ void BenchListFiles(Bench& bench) {
     constexpr std::size_t Count = 100'000;
     constexpr std::size_t SmallCount = 1'000;
     constexpr double SmallSaveBound = 40;
+    constexpr std::size_t CrowdedFolderFiles = 5'000;
     IHostUtilities& host = bench.ServiceFor<IHostUtilities>();
     IHostLists& lists = bench.ServiceFor<IHostLists>();
     const auto makeList = [&](std::size_t count) {
@@ -170,6 +172,19 @@ void BenchListFiles(Bench& bench) {
     // cost of a small one.
     bench.TimeAtMost(SmallSaveBound, "kfWriteList, 1,000 items", writing(SmallCount),
                      "the host's calls", walking(SmallCount));
+    // Where names ignore case only by a search of the folder, as under Wine, every name that a
+    // save looks up and does not find costs a read of the whole folder.
+    std::filesystem::create_directory(bench.path("empty"));
+    std::filesystem::create_directory(bench.path("crowded"));
+    for (std::size_t i = 0; i < CrowdedFolderFiles; ++i)
+        bench.put("crowded\\file " + std::to_string(i) + ".dat", "");
+    const auto writingIn = [&](const std::string& folder) -> Bench::Work {
+        return [&, folder, list = makeList(SmallCount)] {
+            Expect(bench.call("kfWriteList", "@" + folder + "\\saved.list", list) == 0);
+        };
+    };
+    bench.TimeAtMost(1.5, "kfWriteList, 1,000 items among 5,000 files", writingIn("crowded"),
+                     "the same in an empty folder", writingIn("empty"));
     bench.TimeAtMost(3, "kfReadList, 100,000 items", reading(Count), "the host's calls",
                      [&] { makeList(Count); });
     bench.GrowsLinearly("kfWriteList, 100,000 items", Count / 10, writing);
