@@ -253,13 +253,10 @@ FileReplacement::FileReplacement(const std::wstring& name) : target(CompletedPat
         target = existing->path;
     for (int attempt = 0; attempt < NameAttempts && !handle; ++attempt) {
         replacement = NewFileName(target, UniqueTag());
-        // Its name is unique as it stands, so no other spelling of it is looked for: where
-        // names ignore case only by a search of the folder, that search is saved.
         const DWORD attributes =
             existing && existing->attributes ? existing->attributes : FILE_ATTRIBUTE_NORMAL;
         handle = OwnedFileHandle(CreateFileW(replacement.c_str(), GENERIC_WRITE | READ_CONTROL, 0,
-                                             nullptr, CREATE_NEW,
-                                             attributes | FILE_FLAG_POSIX_SEMANTICS, nullptr));
+                                             nullptr, CREATE_NEW, attributes, nullptr));
         if (!handle && (creationError = GetLastError()) != ERROR_FILE_EXISTS)
             break;
     }
