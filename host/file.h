@@ -30,6 +30,8 @@ public:
 
     explicit operator bool() const { return static_cast<bool>(handle); }
     HANDLE Handle() const { return handle.Get(); }
+    // Empty from here on.
+    void Close() { handle.Reset(); }
 
     // The new position.
     std::optional<std::int64_t> Move(std::int64_t distance, MoveOrigin origin) const;

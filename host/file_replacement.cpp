@@ -7,7 +7,6 @@
 #include <array>
 #include <cstdio>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -143,11 +142,8 @@ bool KeepsWindowsSecurity() {
     return !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
 }
 
-struct LocalBlockFree {
-    void operator()(void* block) const { LocalFree(block); }
-};
 // A security descriptor that Windows made; it frees the block with the owner and lists in it.
-using OwnedSecurity = std::unique_ptr<void, LocalBlockFree>;
+using OwnedSecurity = OwnedLocalMemory;
 
 struct FileSecurity {
     OwnedSecurity descriptor;
@@ -163,7 +159,7 @@ std::optional<FileSecurity> SecurityOf(HANDLE file, SECURITY_INFORMATION parts) 
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, parts, &security.owner,
                                         &security.group, nullptr, nullptr, &descriptor);
-    security.descriptor.reset(descriptor);
+    security.descriptor.Reset(descriptor);
     if (error != ERROR_SUCCESS) {
         SetLastError(error);
         return std::nullopt;
@@ -184,7 +180,7 @@ bool GiveSecurity(const std::wstring& name, HANDLE file, const FileSecurity& wan
         parts &= ~OWNER_SECURITY_INFORMATION;
     if (made->group && wanted.group && EqualSid(made->group, wanted.group))
         parts &= ~GROUP_SECURITY_INFORMATION;
-    return SetFileSecurityW(name.c_str(), parts, wanted.descriptor.get());
+    return SetFileSecurityW(name.c_str(), parts, wanted.descriptor.Get());
 }
 
 // What the target is, as far as a replacement needs to know.
@@ -251,22 +247,22 @@ FileReplacement::FileReplacement(const std::wstring& name) : target(CompletedPat
     }
     if (existing)
         target = existing->path;
-    for (int attempt = 0; attempt < NameAttempts && !handle; ++attempt) {
+    for (int attempt = 0; attempt < NameAttempts && !file; ++attempt) {
         replacement = NewFileName(target, UniqueTag());
         const DWORD attributes =
             existing && existing->attributes ? existing->attributes : FILE_ATTRIBUTE_NORMAL;
-        handle = OwnedFileHandle(CreateFileW(replacement.c_str(), GENERIC_WRITE | READ_CONTROL, 0,
-                                             nullptr, CREATE_NEW, attributes, nullptr));
-        if (!handle && (creationError = GetLastError()) != ERROR_FILE_EXISTS)
+        file = File(CreateFileW(replacement.c_str(), GENERIC_WRITE | READ_CONTROL, 0, nullptr,
+                                CREATE_NEW, attributes, nullptr));
+        if (!file && (creationError = GetLastError()) != ERROR_FILE_EXISTS)
             break;
     }
-    if (!handle) {
+    if (!file) {
         replacement.clear();
         return;
     }
     // A new file that cannot have the target's security does not take its place.
     if (existing && existing->security &&
-        !GiveSecurity(replacement, handle.Get(), *existing->security, existing->securityParts)) {
+        !GiveSecurity(replacement, file.Handle(), *existing->security, existing->securityParts)) {
         creationError = GetLastError();
         Discard();
     }
@@ -277,13 +273,13 @@ FileReplacement::~FileReplacement() {
 }
 
 void FileReplacement::Discard() {
-    handle.Reset();
+    file.Close();
     if (!placed && !replacement.empty())
         DeleteFileW(std::exchange(replacement, L"").c_str());
 }
 
-HANDLE FileReplacement::DetachHandle() {
-    return handle.Release();
+File FileReplacement::TakeFile() {
+    return std::move(file);
 }
 
 Placement FileReplacement::Place() {
@@ -305,9 +301,9 @@ Placement FileReplacement::Place() {
     return Placement::Refused;
 }
 
-Placement ReplaceFileContent(const std::wstring& target, const std::function<void(HANDLE)>& write) {
+Placement ReplaceFileContent(const std::wstring& target, const std::function<void(File)>& write) {
     FileReplacement replacement(target);
     if (replacement)
-        write(replacement.DetachHandle());
+        write(replacement.TakeFile());
     return replacement.Place();
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "host/windows_handle.h"
+#include "host/file.h"
 
 // Windows' code for a user whose share of a volume is full, which this compiler's headers lack.
 #ifndef ERROR_DISK_QUOTA_EXCEEDED
@@ -25,8 +25,8 @@ enum class Placement {
     Refused,
 };
 
-// Owns a new file beside a target, and deletes it unless it takes the target's place; owns its
-// handle too, until a writer takes that over. A file left by a process that died has a name that
+// Owns a new file beside a target, and deletes it unless it takes the target's place; holds it
+// open too, until a writer takes it over. A file left by a process that died has a name that
 // begins with (the start of) the target's and ends in ".tmp", so it is never taken for the target.
 class FileReplacement {
 public:
@@ -36,9 +36,9 @@ public:
     ~FileReplacement();
 
     // Whether there is a new file, empty and open for writing alone.
-    explicit operator bool() const { return static_cast<bool>(handle); }
-    // The writer closes the handle once it has written the file and flushed it.
-    HANDLE DetachHandle();
+    explicit operator bool() const { return static_cast<bool>(file); }
+    // The writer closes it once it has written the file and flushed it.
+    File TakeFile();
 
     // Puts the written, flushed and closed new file in the target's place. An existing target
     // keeps its attributes, its security and the spelling of its name, and a link to it keeps
@@ -53,14 +53,14 @@ private:
     // The file that gets the new content: the one that the name opens, spelled as on the disk.
     std::wstring target;
     std::wstring replacement;
-    OwnedFileHandle handle;
+    File file;
     bool placed = false;
     // Why no new file was made.
     DWORD creationError = ERROR_NOT_SUPPORTED;
 };
 
-// The whole of a replacement, for every writer: `write` takes over the new file's handle, fills
-// the file, flushes it and closes it; the new file then takes the target's place. A failure that
+// The whole of a replacement, for every writer: `write` takes over the new file, fills it, flushes
+// it and closes it; the new file then takes the target's place. A failure that
 // `write` throws leaves the target as it was and the new file gone, and so does Failed. On Refused
 // the new file is gone too, and the target, as it was, may be written in place.
-Placement ReplaceFileContent(const std::wstring& target, const std::function<void(HANDLE)>& write);
+Placement ReplaceFileContent(const std::wstring& target, const std::function<void(File)>& write);

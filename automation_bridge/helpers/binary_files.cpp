@@ -67,8 +67,7 @@ void CBinaryWrapper::WriteToFile(CRequest& request) {
     request.result.SetInteger(0);
 
     // The old file stays whole until the new one beside it is on the disk and takes its place.
-    const Placement placement = ReplaceFileContent(name.WidePath(), [&](HANDLE handle) {
-        const File written(handle);
+    const Placement placement = ReplaceFileContent(name.WidePath(), [&](const File written) {
         WriteAll(written, buffer.View(), request.result);
         ThrowLastErrorIfFalse(written.Commit());
     });

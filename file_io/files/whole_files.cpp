@@ -12,8 +12,7 @@ Buffer ReadWholeFile(const char* name) {
 
 void ReplaceWholeFile(const std::wstring& path, const std::function<File()>& openInPlace,
                       const std::function<void(const File&)>& write) {
-    const Placement placement = ReplaceFileContent(path, [&](HANDLE handle) {
-        const File file(handle);
+    const Placement placement = ReplaceFileContent(path, [&](const File file) {
         write(file);
         Require(file.Commit(), FileResultWriteFailed);
     });
