@@ -208,9 +208,15 @@ std::optional<TargetFile> OpenTarget(const std::wstring& name, bool& refused) {
         opened = open(READ_CONTROL);
     }
     const OwnedFileHandle file(opened);
-    refused = !file && GetLastError() != ERROR_FILE_NOT_FOUND;
-    if (!file)
+    if (!file) {
+        // A name that opens nothing but has an entry is a link that leads nowhere yet: written in
+        // place, it makes the file where it leads, and stays a link.
+        const DWORD error = GetLastError();
+        refused = error != ERROR_FILE_NOT_FOUND ||
+                  GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+        SetLastError(error);
         return std::nullopt;
+    }
 
     BY_HANDLE_FILE_INFORMATION information;
     refused = true;

@@ -10,6 +10,7 @@
 #include "tests/automation_bridge/helper_movie.h"
 #include "tests/support/devices.h"
 #include "tests/support/full_volume.h"
+#include "tests/support/links.h"
 
 namespace {
 
@@ -86,6 +87,18 @@ TEST_CASE_FIXTURE(FileMovie, "WriteToFile leaves a folder as it is") {
         CHECK(contents("folder\\inside") == "kept");
         CHECK(names() == std::vector<std::string>{"data", "folder"});
     }
+}
+
+TEST_CASE_FIXTURE(FileMovie, "WriteToFile through a symbolic link writes where it leads") {
+    std::filesystem::create_directory(path("kept"));
+    put("kept\\real", "the old bytes");
+    const SymbolicLink link(path("link"), "kept\\real");
+    CHECK(bytes.call("WriteToFile", path("link")) == 2);
+    CHECK(FailureOf(bytes) == NoFailure);
+    CHECK(contents("kept\\real") == "XY");
+    put("kept\\real", "through the link");
+    CHECK(contents("link") == "through the link");
+    CHECK(names() == std::vector<std::string>{"data", "kept", "link"});
 }
 
 TEST_CASE_FIXTURE(FileMovie, "WriteToFile puts a new file in place only once it is on the disk") {

@@ -277,6 +277,50 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a save through a symbolic link is written whe
     }
 }
 
+// Windows shows the entry of a link that leads to no file yet; Wine shows none.
+TEST_CASE_FIXTURE(ReplacingMovie, "a link that leads nowhere yet is written where it leads") {
+    putSources();
+    const auto dangling = PATCH_IMPORT(library.Module(), GetFileAttributesW, [](auto name) {
+        return std::wstring_view(name).ends_with(L"\\link") ? DWORD{FILE_ATTRIBUTE_REPARSE_POINT}
+                                                            : GetFileAttributesW(name);
+    });
+    int moves = 0;
+    const auto moving = PATCH_IMPORT(library.Module(), MoveFileExW, [&](auto... args) {
+        ++moves;
+        return MoveFileExW(args...);
+    });
+    for (const Writer& writer : AllWriters()) {
+        CAPTURE(std::string(writer.function));
+        moves = 0;
+        CHECK(write(writer, "link") == writer.success);
+        CHECK(moves == 0);
+        CHECK(written() == std::vector<std::string>{"link"});
+        std::filesystem::remove(path("link"));
+    }
+}
+
+TEST_CASE_FIXTURE(ReplacingMovie, "a replaced file keeps its attributes") {
+    putSources();
+    constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    int moves = 0;
+    const auto moving = PATCH_IMPORT(library.Module(), MoveFileExW, [&](auto... args) {
+        ++moves;
+        return MoveFileExW(args...);
+    });
+    for (const Writer& writer : AllWriters()) {
+        CAPTURE(std::string(writer.function));
+        put("old", "the old text");
+        REQUIRE(SetFileAttributesA(path("old").c_str(), Kept));
+        moves = 0;
+        CHECK(write(writer, "old") == writer.success);
+        CHECK(moves == 1);
+        CHECK(contents("old") != "the old text");
+        CHECK((GetFileAttributesA(path("old").c_str()) & Kept) == Kept);
+        CHECK(written() == std::vector<std::string>{"old"});
+        SetFileAttributesA(path("old").c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
 TEST_CASE_FIXTURE(ReplacingMovie, "a replaced file keeps its name as it is spelled") {
     putSources();
     // The second form of the name passes over the system's completion of names.
