@@ -15,6 +15,7 @@
 #include "file_io/files/opening.h"
 #include "file_io/files/whole_files.h"
 #include "host/disk_files.h"
+#include "host/file_replacement.h"
 
 namespace {
 
@@ -167,11 +168,10 @@ File OpenOtherTarget(const std::wstring& path) {
     return target;
 }
 
-// Transforms the file where it lies, so that its links keep leading to it; a step that fails has
-// everything changed back, the padding and the trailer that a decryption cut off included, as far
-// as the disk allows.
-void TransformInPlace(const std::wstring& path, const File& source, Pump& pump, Pass pass,
-                      std::int64_t length) {
+// Transforms the file where it lies; a step that fails has everything changed back, the padding
+// and the trailer that a decryption cut off included, as far as the disk allows.
+void TransformWhereItLies(const std::wstring& path, const File& source, Pump& pump, Pass pass,
+                          std::int64_t length) {
     const File target = OpenShared(path, GENERIC_WRITE);
     Require(static_cast<bool>(target), FileResultOpenFailed);
     pass.undoable = true;
@@ -200,12 +200,32 @@ void TransformInPlace(const std::wstring& path, const File& source, Pump& pump, 
     Require(result == FileResultSuccess, result);
 }
 
+// The new content goes into a new file beside the source, which takes the source's place once it
+// is on the disk: a step that fails leaves every byte of the source as it was, and so does a host
+// that dies meanwhile. Where Windows will not replace the source, it is transformed where it lies.
+void TransformInPlace(const std::wstring& path, File& source, Pump& pump, const Pass& pass,
+                      std::int64_t length) {
+    const Placement placement = ReplaceFileContent(path, [&](const File file) {
+        WriteTransformed(pump, pass, file, length);
+        Require(file.Commit(), FileResultWriteFailed);
+        // Windows renames no file over one that is held open without sharing that.
+        source = File();
+    });
+    if (placement == Placement::Placed)
+        return;
+    Require(placement == Placement::Refused, FileResultWriteFailed);
+    if (!source)
+        source = OpenShared(path, GENERIC_READ);
+    Require(static_cast<bool>(source), FileResultOpenFailed);
+    TransformWhereItLies(path, source, pump, pass, length);
+}
+
 }  // namespace
 
 void TransformFileBF(const char* sourceName, std::string_view key, const char* targetName,
                      Direction direction) {
     const std::wstring sourcePath = ToWideFileName(sourceName);
-    const File source = OpenShared(sourcePath, GENERIC_READ);
+    File source = OpenShared(sourcePath, GENERIC_READ);
     const std::int64_t length = Require(source.Length(), FileResultOpenFailed);
     const Pass pass = PlanPass(source, length, direction);
     Pump pump(source, key);

@@ -632,3 +632,38 @@ TEST_CASE_FIXTURE(ReplacingMovie, "two processes saving one file leave one whole
     CHECK((saved == FirstContent || saved == SecondContent));
     CHECK(names() == std::vector<std::string>{"first.report", "second.report", "shared.txt"});
 }
+
+namespace {
+
+// The number by which the volume knows a file, whatever its names.
+std::uint64_t FileIndexOf(const std::string& path) {
+    const std::wstring wide = std::filesystem::path(path).wstring();
+    const HANDLE file = CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    REQUIRE(GetFileInformationByHandle(file, &information));
+    CloseHandle(file);
+    return std::uint64_t{information.nFileIndexHigh} << 32 | information.nFileIndexLow;
+}
+
+}  // namespace
+
+// In place too, the cipher functions put a new file in the place of the file that the name opens,
+// so that a failure or a host that dies half-way leaves it whole, and a link keeps leading to it.
+TEST_CASE_FIXTURE(ReplacingMovie, "in place, the cipher functions replace the file") {
+    std::filesystem::create_directory(path("kept"));
+    put("kept\\real.dat", "plain text");
+    const SymbolicLink link(path("link.dat"), "kept\\real.dat");
+    for (const std::string name : {"@kept\\real.dat", "@link.dat"}) {
+        CAPTURE(name);
+        for (const char* function : {"kfEncryptBF", "kfDecryptBF"}) {
+            const std::uint64_t before = FileIndexOf(path("kept\\real.dat"));
+            CHECK(call(function, name, Key) == 1);
+            CHECK(FileIndexOf(path("kept\\real.dat")) != before);
+        }
+        CHECK(contents("kept\\real.dat") == "plain text");
+        CHECK(contents("link.dat") == "plain text");
+        CHECK(FilesIn(path("kept")) == std::vector<std::string>{"real.dat"});
+    }
+}
