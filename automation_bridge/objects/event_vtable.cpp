@@ -14,6 +14,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <ranges>
 #include <span>
 #include <type_traits>
 
@@ -437,7 +438,9 @@ std::optional<std::pair<std::vector<Level>, UINT>> LevelsOf(ITypeInfo& vtableSid
 
 // The methods of an interface by slot, its bases' included; empty for the slots of IUnknown and
 // IDispatch. None when they do not add up: each interface's methods take whole slots after all of
-// its base's, one method a slot, below the last entry.
+// its base's, one method a slot, below the last entry, and leave no slot empty. The sink would fill
+// an empty slot of an interface of IUnknown's with a member of IDispatch's, which a source that
+// calls a method there would call with arguments of another kind.
 std::optional<std::vector<std::optional<CEventVtable::Method>>> SlotsOf(ITypeInfo& vtableSide,
                                                                         UINT entries) {
     const auto walked = LevelsOf(vtableSide);
@@ -464,6 +467,9 @@ std::optional<std::vector<std::optional<CEventVtable::Method>>> SlotsOf(ITypeInf
             described[slot] = std::move(method);
         }
     }
+    if (std::ranges::any_of(described | std::views::drop(rootSlots),
+                            [](const auto& method) { return !method; }))
+        return {};
     return described;
 }
 
@@ -522,13 +528,13 @@ std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, ITypeInfo& vta
     std::vector<const void*> slots(std::max(described->size(), std::size(DispatchSlots)));
     std::vector<Method> methods(described->size());
     for (UINT slot = 0; slot < slots.size(); ++slot) {
+        // Only a slot of IUnknown's or IDispatch's, or one after the last method of an interface of
+        // IUnknown's, has no method.
         if (slot < described->size() && (*described)[slot]) {
             slots[slot] = entries[slot];
             methods[slot] = std::move(*(*described)[slot]);
-        } else if (slot < std::size(DispatchSlots)) {
-            slots[slot] = DispatchSlots[slot];
         } else {
-            return {};
+            slots[slot] = DispatchSlots[slot];
         }
     }
     return std::make_unique<CEventVtable>(sink, std::move(slots), std::move(methods));

@@ -106,6 +106,8 @@ struct DescribedMovie : Movie {
 
 // The first slot after IDispatch's, as an offset in the vtable.
 constexpr UINT FirstOffset = FirstSlot * sizeof(void*);
+// The first slot after IUnknown's.
+constexpr UINT UnknownOffset = 3 * sizeof(void*);
 
 }  // namespace
 
@@ -395,6 +397,10 @@ TEST_CASE_FIXTURE(DescribedMovie,
                   "a description that lies about a slot or its bases is refused at once") {
     const InterfacePtr<ITypeInfo> saved =
         SavedEventsInterface(path("described.tlb"), {{L"Single", 1, FirstOffset, 1}});
+    InterfacePtr<ITypeLib> stdole;
+    REQUIRE(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, stdole.Receive()) == S_OK);
+    InterfacePtr<ITypeInfo> unknown;
+    REQUIRE(stdole->GetTypeInfoOfGuid(IID_IUnknown, unknown.Receive()) == S_OK);
     const auto forwarding = [&] {
         InterfacePtr<ForwardingType> type;
         *type.Receive() = new ForwardingType(saved);
@@ -412,6 +418,23 @@ TEST_CASE_FIXTURE(DescribedMovie,
          [&] {
              const InterfacePtr type = forwarding();
              type->LieAboutOffset(0, FirstOffset + 2);
+             return type;
+         },
+         E_NOINTERFACE},
+        // Of IUnknown alone, whose slots the sink fills with those of IDispatch.
+        {"after IUnknown's",
+         [&] {
+             const InterfacePtr type = forwarding();
+             type->LieAboutBase(*unknown);
+             type->LieAboutOffset(0, UnknownOffset);
+             return type;
+         },
+         S_OK},
+        {"a slot left between IUnknown's and its own",
+         [&] {
+             const InterfacePtr type = forwarding();
+             type->LieAboutBase(*unknown);
+             type->LieAboutOffset(0, UnknownOffset + sizeof(void*));
              return type;
          },
          E_NOINTERFACE},
