@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <utility>
 
 #include "host/moa_unknown.h"
@@ -13,13 +14,18 @@ void ReleaseInterface(Interface*& field) {
 }
 
 // The ID of an interface, known when the program is compiled: the host's interfaces carry theirs as
-// `Iid`, and the compiler knows those of COM. An interface with neither does not build.
+// `Iid`, and the compiler knows those of COM. An interface with neither does not build, nor does
+// one of the host's that only inherits the root's.
 template <class Interface>
 constexpr const GUID& InterfaceIdOf = []() -> const GUID& {
-    if constexpr (requires { Interface::Iid; })
+    if constexpr (requires { Interface::Iid; }) {
+        static_assert(
+            std::is_same_v<Interface, IMoaUnknown> || &Interface::Iid != &IMoaUnknown::Iid,
+            "the interface has no ID of its own");
         return Interface::Iid;
-    else
+    } else {
         return __uuidof(Interface);
+    }
 }();
 
 // An interface ID that passes where the host takes one by address and where COM takes one by
