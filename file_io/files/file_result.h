@@ -54,7 +54,7 @@ bool Succeeds(Work&& work) {
     return Attempt(work) == FileResultSuccess;
 }
 
-// For the writers that have one code for every failure.
-constexpr FileResult WriteResult(bool written) {
+// For the writers that have one code for every failure. Exactly a bool, as for Require.
+constexpr FileResult WriteResult(std::same_as<bool> auto written) {
     return written ? FileResultSuccess : FileResultWriteFailed;
 }

@@ -16,6 +16,10 @@ template <class Condition>
 concept CheckedAsCondition = requires(Condition condition) {
     Require(condition, FileResultReadFailed);
 };
+template <class Condition>
+concept TakenAsWritten = requires(Condition condition) {
+    WriteResult(condition);
+};
 template <class Answer>
 concept CheckedAsHostAnswer = requires(Answer answer) {
     RequireMade(answer);
@@ -24,6 +28,7 @@ concept CheckedAsHostAnswer = requires(Answer answer) {
 static_assert(CheckedAsCondition<bool> && CheckedAsCondition<std::optional<int>> &&
               !CheckedAsCondition<HRESULT> && !CheckedAsCondition<BOOL> &&
               !CheckedAsCondition<HANDLE>);
+static_assert(TakenAsWritten<bool> && !TakenAsWritten<HRESULT> && !TakenAsWritten<BOOL>);
 static_assert(CheckedAsHostAnswer<HRESULT> && !CheckedAsHostAnswer<bool> &&
               !CheckedAsHostAnswer<BOOL>);
 
