@@ -182,6 +182,8 @@ void CTypedObjectWrapper::New(CRequest& request) {
 // every object answers IDispatch, with members of its own under the same DISPIDs: so only an object
 // of the type's own class, or one that says it has the dispinterface, is called through it.
 ComPtr<IUnknown> CTypedObjectWrapper::QueryTypeInterface(IUnknown& object, Origin origin) const {
+    // The interface is the one that the type information names, chosen at run time, so the pointer
+    // holds it as IUnknown.
     ComPtr<IUnknown> typed;
     HRESULT result = typed.Query(object, interfaceInfo->interfaceGuid);
     if (result == E_NOINTERFACE && IsDispinterface(*typeInfo) &&
