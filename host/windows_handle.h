@@ -46,7 +46,6 @@ private:
 
 // The kinds, each with the function that ends it and the value that its maker fails with.
 using OwnedFileHandle = WindowsHandle<HANDLE, CloseHandle, -1>;  // INVALID_HANDLE_VALUE
-using OwnedFileSearch = WindowsHandle<HANDLE, FindClose, -1>;
 using OwnedFileMapping = WindowsHandle<HANDLE, CloseHandle>;
 using OwnedThread = WindowsHandle<HANDLE, CloseHandle>;
 using OwnedRegistryKey = WindowsHandle<HKEY, RegCloseKey>;
@@ -55,7 +54,7 @@ using OwnedMenu = WindowsHandle<HMENU, DestroyMenu>;
 using OwnedBitmap = WindowsHandle<HBITMAP, DeleteObject>;
 using OwnedMemoryDC = WindowsHandle<HDC, DeleteDC>;
 using OwnedGlobalMemory = WindowsHandle<HGLOBAL, GlobalFree>;
-// What FormatMessage allocates.
+// What FormatMessage and GetSecurityInfo allocate.
 using OwnedLocalMemory = WindowsHandle<HLOCAL, LocalFree>;
 using OwnedWindow = WindowsHandle<HWND, DestroyWindow>;
 using OwnedModule = WindowsHandle<HMODULE, FreeLibrary>;
