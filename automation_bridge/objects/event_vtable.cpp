@@ -487,6 +487,20 @@ bool IsProxy(ITypeInfo& type) {
     return SUCCEEDED(security.Query(type));
 }
 
+// The library registered here for a description's own: of its version, or else of the newest minor
+// version of its major one. A stub lays out the calls of another apartment by the library that is
+// registered here, of whatever minor version the source was built with.
+ComPtr<ITypeLib> RegisteredLibraryOf(const TLIBATTR& library) {
+    constexpr WORD AnyMinor = 0;  // which LoadRegTypeLib takes for the newest
+    ComPtr<ITypeLib> registered;
+    for (const WORD minor : {library.wMinorVerNum, AnyMinor}) {
+        if (SUCCEEDED(LoadRegTypeLib(library.guid, library.wMajorVerNum, minor, library.lcid,
+                                     registered.Receive())))
+            break;
+    }
+    return registered;
+}
+
 // The interface's vtable side as the library registered here describes it. None when the library
 // is not registered, or does not describe the interface.
 ComPtr<ITypeInfo> RegisteredDescriptionOf(ITypeInfo& type) {
@@ -495,13 +509,11 @@ ComPtr<ITypeInfo> RegisteredDescriptionOf(ITypeInfo& type) {
         return {};
     const CTLibAttr libraryAttributes(*library);
     const CTypeAttr attributes(type);
-    ComPtr<ITypeLib> registered;
+    if (!libraryAttributes || !attributes)
+        return {};
+    const ComPtr<ITypeLib> registered = RegisteredLibraryOf(*libraryAttributes);
     ComPtr<ITypeInfo> described;
-    if (!libraryAttributes || !attributes ||
-        FAILED(LoadRegTypeLib(libraryAttributes->guid, libraryAttributes->wMajorVerNum,
-                              libraryAttributes->wMinorVerNum, libraryAttributes->lcid,
-                              registered.Receive())) ||
-        FAILED(registered->GetTypeInfoOfGuid(attributes->guid, described.Receive())))
+    if (!registered || FAILED(registered->GetTypeInfoOfGuid(attributes->guid, described.Receive())))
         return {};
     return VtableSideOf(*described);
 }

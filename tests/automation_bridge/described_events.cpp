@@ -189,7 +189,17 @@ public:
             return GiveTo(type.Get(), out);
         return real->GetTypeInfoOfGuid(id, out);
     }
-    HRESULT __stdcall GetLibAttr(TLIBATTR** out) override { return real->GetLibAttr(out); }
+    HRESULT __stdcall GetLibAttr(TLIBATTR** out) override {
+        if (!type->libraryMinor)
+            return real->GetLibAttr(out);
+        TLIBATTR* told = nullptr;
+        if (const HRESULT result = real->GetLibAttr(&told); FAILED(result))
+            return result;
+        *out = new TLIBATTR(*told);
+        real->ReleaseTLibAttr(told);
+        (*out)->wMinorVerNum = *type->libraryMinor;
+        return S_OK;
+    }
     HRESULT __stdcall GetTypeComp(ITypeComp** out) override { return real->GetTypeComp(out); }
     HRESULT __stdcall GetDocumentation(INT index, BSTR* name, BSTR* text, DWORD* context,
                                        BSTR* file) override {
@@ -202,7 +212,12 @@ public:
                                USHORT* found) override {
         return real->FindName(name, hash, types, members, found);
     }
-    void __stdcall ReleaseTLibAttr(TLIBATTR* out) override { real->ReleaseTLibAttr(out); }
+    void __stdcall ReleaseTLibAttr(TLIBATTR* out) override {
+        if (type->libraryMinor)
+            delete out;
+        else
+            real->ReleaseTLibAttr(out);
+    }
 
 private:
     ~Library() {
@@ -230,6 +245,10 @@ void ForwardingType::LieAboutParameter(UINT index, VARTYPE type) {
 
 void ForwardingType::LieAboutBase(ITypeInfo& lie) {
     base = &lie;
+}
+
+void ForwardingType::LieAboutLibraryVersion(WORD minor) {
+    libraryMinor = minor;
 }
 
 HRESULT ForwardingType::QueryInterface(REFIID interfaceId, void** object) {
@@ -406,6 +425,8 @@ InterfacePtr<ITypeInfo> OtherApartment::proxyTo(ITypeInfo& type) {
     REQUIRE(start.stream);
     REQUIRE(CoGetInterfaceAndReleaseStream(start.stream, IID_ITypeInfo, proxy.ReceiveUntyped()) ==
             S_OK);
+    InterfacePtr<IClientSecurity> security;
+    REQUIRE(proxy->QueryInterface(IID_IClientSecurity, security.ReceiveUntyped()) == S_OK);
     return proxy;
 }
 

@@ -5,6 +5,7 @@
 #include <oaidl.h>
 #include <ocidl.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ public:
     void LieAboutParameter(UINT index, VARTYPE type);
     // The base gives this type, which this one does not hold: for a base that leads back here.
     void LieAboutBase(ITypeInfo& base);
+    // Its library says that it is of this minor version.
+    void LieAboutLibraryVersion(WORD minor);
     // How often the base has been asked for.
     int baseLookups = 0;
 
@@ -89,11 +92,13 @@ private:
     std::vector<std::pair<UINT, VARTYPE>> firsts;  // index, type of the first parameter
     std::vector<FUNCDESC*> lies;                   // given out, and not yet released
     ITypeInfo* base = nullptr;
+    std::optional<WORD> libraryMinor;
 };
 
 // Another apartment of this process, where a type lives for as long as this does. What is called
 // from here through the proxy that it gives runs there, on threads of its own: so the described
-// objects count their references with interlocked operations.
+// objects count their references with interlocked operations. This thread must be in an apartment
+// of its own, or the proxy would be the type itself.
 class OtherApartment {
 public:
     OtherApartment();

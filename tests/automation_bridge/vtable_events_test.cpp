@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -487,18 +488,26 @@ TEST_CASE_FIXTURE(DescribedMovie,
 
 TEST_CASE_FIXTURE(DescribedMovie,
                   "a source in another apartment is served as the registered library says") {
+    // The bridge's session puts this thread in an apartment of its own before the first proxy.
+    const Value session = create();
     InterfacePtr<ITypeInfo> registered;
     REQUIRE(server.typeLibrary->GetTypeInfoOfGuid(IID_ICustomEvents, registered.Receive()) == S_OK);
     struct Case {
         std::string what;
         VARTYPE detail;
         HRESULT answer;
+        // Of the source's library, where it is not the registered one's.
+        std::optional<WORD> minorVersion;
     };
+    // Registered, the library is of version 1.2.
+    constexpr WORD NewerMinor = 9;
     // What the source calls Single's Detail, which the registered library calls a long.
     const Case cases[] = {
-        {"as registered", VT_I4, S_OK},
-        {"of the same size", VT_R4, S_OK},
-        {"of another size", VT_R8, E_NOINTERFACE},
+        {"as registered", VT_I4, S_OK, {}},
+        {"of the same size", VT_R4, S_OK, {}},
+        {"of another size", VT_R8, E_NOINTERFACE, {}},
+        {"as registered, in a newer minor version", VT_I4, S_OK, NewerMinor},
+        {"of another size, in a newer minor version", VT_R8, E_NOINTERFACE, NewerMinor},
     };
     for (const Case& row : cases) {
         CAPTURE(row.what);
@@ -507,6 +516,8 @@ TEST_CASE_FIXTURE(DescribedMovie,
             InterfacePtr<ForwardingType> described;
             *described.Receive() = new ForwardingType(registered);
             described->LieAboutParameter(0, row.detail);
+            if (row.minorVersion)
+                described->LieAboutLibraryVersion(*row.minorVersion);
             const InterfacePtr source = connect(apartment.proxyTo(*described));
             CHECK(source->answered == row.answer);
             if (row.answer == S_OK && source->events) {
