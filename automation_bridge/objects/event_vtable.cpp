@@ -240,6 +240,9 @@ std::optional<Shape> ShapeOf(ITypeInfo& owner, const TYPEDESC& type, int aliases
         return {};
     if (named->alias)
         return ShapeOf(*named->type, *named->alias, aliases + 1);
+    // Every value takes bytes: a type said to take none tells nothing of what a caller pushes.
+    if (named->bytes == 0)
+        return {};
     return Shape{named->bytes, CarriedByValue(owner, type, aliases)};
 }
 

@@ -99,6 +99,16 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
     HREFTYPE endlessReference = 0;
     REQUIRE(events->AddRefTypeInfo(endlessType.Get(), &endlessReference) == S_OK);
 
+    // A record of no fields, which no value of a parameter can be.
+    InterfacePtr<ICreateTypeInfo> empty;
+    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Empty"), TKIND_RECORD,
+                                    empty.Receive()) == S_OK);
+    empty->SetGuid("7A3B0F12-5C1D-4E6F-8A90-B1C2D3E4F506"_guid);
+    InterfacePtr<ITypeInfo> emptyType;
+    REQUIRE(empty->QueryInterface(IID_ITypeInfo, emptyType.ReceiveUntyped()) == S_OK);
+    HREFTYPE emptyReference = 0;
+    REQUIRE(events->AddRefTypeInfo(emptyType.Get(), &emptyReference) == S_OK);
+
     for (UINT index = 0; index < methods.size(); ++index) {
         const DescribedMethod& method = methods[index];
         std::vector<ELEMDESC> parameters(method.longs);
@@ -106,9 +116,10 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
             parameter.tdesc.vt = VT_I4;
             parameter.paramdesc.wParamFlags = PARAMFLAG_FIN;
         }
-        if (method.takesEndless) {
+        if (method.first != DescribedMethod::First::Long) {
             parameters.at(0).tdesc.vt = VT_USERDEFINED;
-            parameters.at(0).tdesc.hreftype = endlessReference;
+            parameters.at(0).tdesc.hreftype =
+                method.first == DescribedMethod::First::Endless ? endlessReference : emptyReference;
         }
         FUNCDESC function{};
         function.memid = method.dispid;
@@ -129,6 +140,8 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
         REQUIRE(events->SetFuncAndParamNames(index, pointers.data(), pointers.size()) == S_OK);
     }
     REQUIRE(library->SaveAllChanges() == S_OK);
+    emptyType.Reset();
+    empty.Reset();
     endlessType.Reset();
     endless.Reset();
     events.Reset();

@@ -24,8 +24,12 @@ struct DescribedMethod {
     DISPID dispid;
     UINT vtableOffset;  // oVft, in bytes
     int longs = 0;
-    // The first parameter is of an alias that stands for itself.
-    bool takesEndless = false;
+    // The type of the first parameter, where it is not long.
+    enum class First {
+        Long,
+        Endless,      // an alias that stands for itself
+        EmptyRecord,  // a record of no fields, by value
+    } first = First::Long;
 };
 
 // The described interface, as a library made by CreateTypeLib2 and saved to the file keeps it.

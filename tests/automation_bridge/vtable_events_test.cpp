@@ -374,7 +374,10 @@ TEST_CASE_FIXTURE(DescribedMovie, "a saved description that does not add up is r
          {{L"Small", 1, FirstOffset, 1}, {L"Large", 2, FirstOffset, 3}},
          E_NOINTERFACE},
         {"of a type that stands for itself",
-         {{L"Endless", 1, FirstOffset, 1, true}},
+         {{L"Endless", 1, FirstOffset, 1, DescribedMethod::First::Endless}},
+         E_NOINTERFACE},
+        {"of a record of no bytes",
+         {{L"Empty", 1, FirstOffset, 2, DescribedMethod::First::EmptyRecord}},
          E_NOINTERFACE},
     };
     int saved = 0;
