@@ -107,6 +107,11 @@ UINT OnStack(UINT bytes) {
     return (bytes + SlotBytes - 1) / SlotBytes * SlotBytes;
 }
 
+// A stdcall method drops `this` and its arguments with one return, whose count has 16 bits. A
+// description whose arguments take more describes no method that a caller could be answered by,
+// and its sums would soon pass the 32 bits in which they are counted.
+constexpr UINT MostArgumentBytes = 0xFFFF / SlotBytes * SlotBytes - SlotBytes;
+
 // The types that a VARIANT may hold by value, with the bytes of the value.
 struct Carried {
     VARTYPE type;
@@ -294,7 +299,8 @@ std::optional<CEventVtable::Method> MethodOf(ITypeInfo& owner, const FUNCDESC& f
     method.answersStatus = std::ranges::count(StatusResults, function.elemdescFunc.tdesc.vt) > 0;
     for (const ELEMDESC& parameter : std::span(function.lprgelemdescParam, function.cParams)) {
         const auto shape = ShapeOf(owner, parameter.tdesc);
-        if (!shape)
+        if (!shape || shape->bytes > MostArgumentBytes ||
+            OnStack(shape->bytes) > MostArgumentBytes - method.stackBytes)
             return {};
         const USHORT flags = parameter.paramdesc.wParamFlags;
         if (IsOutput(flags) && parameter.tdesc.vt == VT_PTR) {

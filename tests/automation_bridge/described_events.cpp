@@ -264,6 +264,14 @@ void ForwardingType::LieAboutLibraryVersion(WORD minor) {
     libraryMinor = minor;
 }
 
+void ForwardingType::LieAboutSize(UINT bytes) {
+    size = bytes;
+}
+
+void ForwardingType::LieAboutReferences(ITypeInfo& lie) {
+    referred = &lie;
+}
+
 HRESULT ForwardingType::QueryInterface(REFIID interfaceId, void** object) {
     const bool isOwn = interfaceId == IID_IUnknown || interfaceId == IID_ITypeInfo;
     return GiveTo(isOwn ? this : nullptr, reinterpret_cast<ForwardingType**>(object));
@@ -278,8 +286,23 @@ ULONG ForwardingType::Release() {
     return remaining;
 }
 
+// A TYPEATTR of ours, which remembers the real one that it copies.
+struct LyingAttributes {
+    TYPEATTR attributes;
+    TYPEATTR* real;
+};
+
 HRESULT ForwardingType::GetTypeAttr(TYPEATTR** attributes) {
-    return real->GetTypeAttr(attributes);
+    TYPEATTR* told = nullptr;
+    if (const HRESULT result = real->GetTypeAttr(&told); FAILED(result) || !size) {
+        *attributes = told;
+        return result;
+    }
+    auto* copy = new LyingAttributes{*told, told};
+    copy->attributes.cbSizeInstance = *size;
+    *attributes = &copy->attributes;
+    attributeLies.push_back(*attributes);
+    return S_OK;
 }
 HRESULT ForwardingType::GetTypeComp(ITypeComp** binder) {
     return real->GetTypeComp(binder);
@@ -353,14 +376,17 @@ HRESULT ForwardingType::GetDllEntry(MEMBERID member, INVOKEKIND kind, BSTR* dll,
 }
 HRESULT ForwardingType::GetRefTypeInfo(HREFTYPE reference, ITypeInfo** type) {
     HREFTYPE baseReference = 0;
-    if (base && SUCCEEDED(real->GetRefTypeOfImplType(0, &baseReference)) &&
-        reference == baseReference) {
+    const bool isBase =
+        SUCCEEDED(real->GetRefTypeOfImplType(0, &baseReference)) && reference == baseReference;
+    if (base && isBase) {
         // So that a walk that does not end is seen as this many lookups, and not as a hang.
         constexpr int MostLookups = 100'000;
         if (++baseLookups > MostLookups)
             return TYPE_E_ELEMENTNOTFOUND;
         return GiveTo(base, type);
     }
+    if (referred && !isBase)
+        return GiveTo(referred, type);
     return real->GetRefTypeInfo(reference, type);
 }
 HRESULT ForwardingType::AddressOfMember(MEMBERID member, INVOKEKIND kind, void** address) {
@@ -384,7 +410,13 @@ HRESULT ForwardingType::GetContainingTypeLib(ITypeLib** library, UINT* index) {
     return S_OK;
 }
 void ForwardingType::ReleaseTypeAttr(TYPEATTR* attributes) {
-    real->ReleaseTypeAttr(attributes);
+    const auto lie = std::ranges::find(attributeLies, attributes);
+    if (lie == attributeLies.end())
+        return real->ReleaseTypeAttr(attributes);
+    attributeLies.erase(lie);
+    const auto* copy = reinterpret_cast<LyingAttributes*>(attributes);
+    real->ReleaseTypeAttr(copy->real);
+    delete copy;
 }
 void ForwardingType::ReleaseVarDesc(VARDESC* variable) {
     real->ReleaseVarDesc(variable);

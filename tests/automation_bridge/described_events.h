@@ -56,6 +56,10 @@ public:
     void LieAboutBase(ITypeInfo& base);
     // Its library says that it is of this minor version.
     void LieAboutLibraryVersion(WORD minor);
+    // Its attributes say that an instance takes this many bytes.
+    void LieAboutSize(UINT bytes);
+    // Every type that it refers to but its base is this one.
+    void LieAboutReferences(ITypeInfo& referred);
     // How often the base has been asked for.
     int baseLookups = 0;
 
@@ -95,8 +99,11 @@ private:
     std::vector<std::pair<UINT, UINT>> offsets;    // index, oVft
     std::vector<std::pair<UINT, VARTYPE>> firsts;  // index, type of the first parameter
     std::vector<FUNCDESC*> lies;                   // given out, and not yet released
+    std::vector<TYPEATTR*> attributeLies;          // the same
     ITypeInfo* base = nullptr;
+    ITypeInfo* referred = nullptr;
     std::optional<WORD> libraryMinor;
+    std::optional<UINT> size;
 };
 
 // Another apartment of this process, where a type lives for as long as this does. What is called

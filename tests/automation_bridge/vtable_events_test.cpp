@@ -470,6 +470,45 @@ TEST_CASE_FIXTURE(DescribedMovie,
     }
 }
 
+TEST_CASE_FIXTURE(DescribedMovie, "a description whose arguments a call cannot drop is refused") {
+    // A record by value, then a long: the record takes what its lying description says.
+    const InterfacePtr<ITypeInfo> saved =
+        SavedEventsInterface(path("described.tlb"),
+                             {{L"Record", 1, FirstOffset, 2, DescribedMethod::First::EmptyRecord}});
+    FUNCDESC* function = nullptr;
+    REQUIRE(saved->GetFuncDesc(0, &function) == S_OK);
+    InterfacePtr<ITypeInfo> record;
+    const HREFTYPE recordType = function->lprgelemdescParam[0].tdesc.hreftype;
+    saved->ReleaseFuncDesc(function);
+    REQUIRE(saved->GetRefTypeInfo(recordType, record.Receive()) == S_OK);
+
+    struct Case {
+        UINT recordBytes;
+        HRESULT answer;
+    };
+    // A stdcall method drops `this` and its arguments with one return of at most 65,535 bytes;
+    // beyond that, the bytes of a description also pass the 32 bits in which they are counted.
+    const Case cases[] = {
+        {8, S_OK},
+        {65'524, S_OK},
+        {65'528, E_NOINTERFACE},
+        {0xFFFF'FFFC, E_NOINTERFACE},
+    };
+    for (const Case& row : cases) {
+        CAPTURE(row.recordBytes);
+        InterfacePtr<ForwardingType> lyingRecord;
+        *lyingRecord.Receive() = new ForwardingType(record);
+        lyingRecord->LieAboutSize(row.recordBytes);
+        InterfacePtr<ForwardingType> type;
+        *type.Receive() = new ForwardingType(saved);
+        type->LieAboutReferences(*lyingRecord);
+        lies.push_back(lyingRecord);
+        lies.push_back(type);
+        const InterfacePtr source = connect(InterfacePtr<ITypeInfo>(type.Get()));
+        CHECK(source->answered == row.answer);
+    }
+}
+
 TEST_CASE_FIXTURE(DescribedMovie,
                   "a handler may disconnect and drop the wrapper that its vtable serves") {
     const InterfacePtr source =
