@@ -50,7 +50,7 @@ CXString LoadModuleString(UINT id);
 // The checks, one for each kind of answer. Each takes exactly its kind, because another would
 // convert to it and read inverted: S_OK is false as a bool, and a BOOL's FALSE passes for S_OK.
 // An LSTATUS is the same C++ type as an HRESULT, so no parameter can tell those two apart; the one
-// file that calls the registry keeps the HRESULT check from building in it.
+// file that calls the registry keeps both HRESULT checks from building in it (registry_status.h).
 
 // An HRESULT fails when it is negative: raised with the system's text, or with the text given.
 template <std::same_as<HRESULT> Result>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "automation_bridge/base/error.h"
+#include "automation_bridge/helpers/registry_status.h"
 
 namespace {
 
@@ -19,9 +19,6 @@ const std::pair<std::string_view, HKEY> RootKeys[] = {
     {"HKEY_USERS", HKEY_USERS},
     {"HKEY_DYN_DATA", HKEY_DYN_DATA},
 };
-
-// Every status here is the registry's, which the HRESULT check would take for success.
-void ThrowIfFailed(HRESULT) = delete;
 
 // RegEnumValueA and RegEnumKeyExA differ only in arguments that are not needed here.
 template <class Enumerator>

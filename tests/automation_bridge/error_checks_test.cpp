@@ -47,8 +47,8 @@ static_assert(CheckedAsWin32Answer<std::optional<DWORD>> && !CheckedAsWin32Answe
               !CheckedAsWin32Answer<HRESULT>);
 static_assert(CheckedAsHostResult<HRESULT> && !CheckedAsHostResult<bool> &&
               !CheckedAsHostResult<BOOL>);
-// No parameter can tell these two apart; the file that calls the registry deletes the HRESULT
-// check within itself instead.
+// No parameter can tell these two apart; the file that calls the registry deletes both HRESULT
+// checks within itself instead.
 static_assert(std::same_as<HRESULT, LSTATUS>);
 
 template <class Check>

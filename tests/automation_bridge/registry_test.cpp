@@ -2,9 +2,27 @@
 
 #include <set>
 
+#include "automation_bridge/helpers/registry_status.h"
 #include "tests/automation_bridge/helper_movie.h"
 
 namespace {
+
+// Where the registry is called, a status goes to its own check only: either HRESULT check would
+// take a positive code, an error, for success.
+template <class Status>
+concept CheckedAsHresult = requires(Status status) {
+    ThrowIfFailed(status);
+};
+template <class Status>
+concept CheckedAsHresultWithText = requires(Status status) {
+    ThrowIfFailed(status, "");
+};
+template <class Status>
+concept CheckedAsWin32Error = requires(Status status) {
+    ThrowIfWin32Error(status);
+};
+static_assert(CheckedAsWin32Error<LSTATUS> && !CheckedAsHresult<LSTATUS> &&
+              !CheckedAsHresultWithText<LSTATUS>);
 
 // Fails the test if the library leaves a key open, or closes one twice.
 class WatchedKeys {
