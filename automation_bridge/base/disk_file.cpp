@@ -2,7 +2,11 @@
 
 #include "host/disk_files.h"
 
+// A name in the long form is full as it is given: Windows does not complete it, and so it may name
+// a file whose name ends in a dot or a space, which Wine's completion would drop.
 CXString CDiskFile::FullPath(const CXString& name) {
+    if (name.starts_with("\\\\?\\"))
+        return name;
     CXString full(GetFullPathNameA(name.c_str(), 0, nullptr, nullptr), '\0');
     const DWORD length = GetFullPathNameA(name.c_str(), full.size(), full.data(), nullptr);
     return length > 0 && length < full.size() ? full.substr(0, length) : name;

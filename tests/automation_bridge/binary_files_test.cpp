@@ -181,6 +181,24 @@ TEST_CASE_FIXTURE(FileMovie, "WriteToFile keeps the file's other names and its n
     CHECK(names() == std::vector<std::string>{"Mixed", "data", "link"});
 }
 
+// In its long form a name may end in a dot, and then names another file than without it.
+TEST_CASE_FIXTURE(FileMovie, "a name in the long form is taken as it is given") {
+    const std::string name = "\\\\?\\" + path("data.");
+    CHECK(bytes.call("WriteToFile", name) == 2);
+    CHECK(FailureOf(bytes) == NoFailure);
+    CHECK(contents("data") == "0123456789");
+    CHECK(names() == std::vector<std::string>{"data", "data."});
+    const Value read = binary();
+    CHECK(read.call("ReadFromFile", name) == 2);
+    CHECK(BytesIn(read) == "XY");
+    CHECK(bytes.call("AppendToFile", name) == 2);
+    CHECK(read.call("ReadFromFile", name) == 4);
+    CHECK(BytesIn(read) == "XYXY");
+    CHECK(contents("data") == "0123456789");
+    // Only its long form removes it.
+    DeleteFileA(name.c_str());
+}
+
 TEST_CASE_FIXTURE(FileMovie, "a file of 4 GiB or more is read and written at its end") {
     constexpr std::int64_t Size = (std::int64_t{1} << 32) + 6;
     {
