@@ -137,7 +137,8 @@ std::wstring FinalPathOf(HANDLE file) {
 }
 
 // Wine keeps a file's access as its Unix mode, onto which a security descriptor maps only
-// roughly; there a new file keeps the mode that its creation gave it, as every new file does.
+// roughly: there a new file cannot be given the target's, and replaces it only where its creation
+// gave it the same.
 bool KeepsWindowsSecurity() {
     return !GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version");
 }
@@ -149,6 +150,7 @@ struct FileSecurity {
     OwnedSecurity descriptor;
     PSID owner = nullptr;
     PSID group = nullptr;
+    PACL access = nullptr;
 };
 
 constexpr SECURITY_INFORMATION OwnerAndAccess =
@@ -158,7 +160,7 @@ std::optional<FileSecurity> SecurityOf(HANDLE file, SECURITY_INFORMATION parts) 
     FileSecurity security;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, parts, &security.owner,
-                                        &security.group, nullptr, nullptr, &descriptor);
+                                        &security.group, &security.access, nullptr, &descriptor);
     security.descriptor.Reset(descriptor);
     if (error != ERROR_SUCCESS) {
         SetLastError(error);
@@ -183,6 +185,22 @@ bool GiveSecurity(const std::wstring& name, HANDLE file, const FileSecurity& wan
     return SetFileSecurityW(name.c_str(), parts, wanted.descriptor.Get());
 }
 
+bool IsSameSid(PSID a, PSID b) {
+    return a && b ? EqualSid(a, b) : a == b;
+}
+
+// Whether the new file grants what the target grants, to the same owner and group.
+bool HasSameSecurity(HANDLE file, const FileSecurity& wanted) {
+    const std::optional made = SecurityOf(file, OwnerAndAccess);
+    const auto bytesOf = [](const PACL list) {
+        return list ? std::string_view(reinterpret_cast<const char*>(list), list->AclSize)
+                    : std::string_view();
+    };
+    SetLastError(ERROR_ACCESS_DENIED);
+    return made && IsSameSid(made->owner, wanted.owner) && IsSameSid(made->group, wanted.group) &&
+           bytesOf(made->access) == bytesOf(wanted.access);
+}
+
 // What the target is, as far as a replacement needs to know.
 struct TargetFile {
     std::wstring path;
@@ -201,7 +219,7 @@ std::optional<TargetFile> OpenTarget(const std::wstring& name, bool& refused) {
         return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES | access, AnySharing, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     };
-    HANDLE opened = withSecurity ? open(READ_CONTROL | ACCESS_SYSTEM_SECURITY) : open(0);
+    HANDLE opened = open(withSecurity ? READ_CONTROL | ACCESS_SYSTEM_SECURITY : READ_CONTROL);
     if (withSecurity && opened == INVALID_HANDLE_VALUE &&
         GetLastError() == ERROR_PRIVILEGE_NOT_HELD) {
         parts = OwnerAndAccess;
@@ -233,7 +251,7 @@ std::optional<TargetFile> OpenTarget(const std::wstring& name, bool& refused) {
                       std::nullopt, parts};
     if (target.path.empty())
         return std::nullopt;
-    if (withSecurity && !(target.security = SecurityOf(file.Get(), parts)))
+    if (!(target.security = SecurityOf(file.Get(), withSecurity ? parts : OwnerAndAccess)))
         return std::nullopt;
     refused = false;
     return target;
@@ -267,8 +285,10 @@ FileReplacement::FileReplacement(const std::wstring& name) : target(CompletedPat
         return;
     }
     // A new file that cannot have the target's security does not take its place.
-    if (existing && existing->security &&
-        !GiveSecurity(replacement, file.Handle(), *existing->security, existing->securityParts)) {
+    if (existing &&
+        !(KeepsWindowsSecurity() ? GiveSecurity(replacement, file.Handle(), *existing->security,
+                                                existing->securityParts)
+                                 : HasSameSecurity(file.Handle(), *existing->security))) {
         creationError = GetLastError();
         Discard();
     }

@@ -321,6 +321,35 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a replaced file keeps its attributes") {
     }
 }
 
+// The access list of a file, for comparing.
+std::string AccessListOf(const std::string& name) {
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    REQUIRE(GetNamedSecurityInfoA(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, &list, nullptr, &descriptor) == ERROR_SUCCESS);
+    const std::string bytes(reinterpret_cast<const char*>(list), list ? list->AclSize : 0);
+    LocalFree(descriptor);
+    return bytes;
+}
+
+// A file that only its owner may reach stays so; under Wine, where a new file has the access
+// that its folder gives, it is written in place.
+TEST_CASE_FIXTURE(ReplacingMovie, "a saved file keeps who may reach it") {
+    putSources();
+    for (const Writer& writer : AllWriters()) {
+        CAPTURE(std::string(writer.function));
+        put("private", "the old text");
+        MakeOwnersOnly(path("private"));
+        const std::string access = AccessListOf(path("private"));
+
+        CHECK(write(writer, "private") == writer.success);
+        CHECK(contents("private") != "the old text");
+        CHECK(AccessListOf(path("private")) == access);
+        CHECK(written() == std::vector<std::string>{"private"});
+        std::filesystem::remove(path("private"));
+    }
+}
+
 TEST_CASE_FIXTURE(ReplacingMovie, "a replaced file keeps its name as it is spelled") {
     putSources();
     // The second form of the name passes over the system's completion of names.

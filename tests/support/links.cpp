@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
 #include <doctest/doctest.h>
 
 #include <algorithm>
@@ -79,4 +80,32 @@ SymbolicLink::~SymbolicLink() {
     RunUnixProgram(
         "/bin/rm", '"' + UnixNameOfPath(link) + '"',
         [](const std::string& path) { return !Exists(path); }, link);
+}
+
+void MakeOwnersOnly(const std::string& file) {
+    if (!UnixNames()) {
+        PSID owner = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        REQUIRE(GetNamedSecurityInfoA(file.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION,
+                                      &owner, nullptr, nullptr, nullptr,
+                                      &descriptor) == ERROR_SUCCESS);
+        alignas(ACL) char listBytes[256];
+        const auto list = reinterpret_cast<PACL>(listBytes);
+        REQUIRE(InitializeAcl(list, sizeof listBytes, ACL_REVISION));
+        REQUIRE(AddAccessAllowedAce(list, ACL_REVISION, FILE_ALL_ACCESS, owner));
+        std::string name = file;
+        REQUIRE(
+            SetNamedSecurityInfoA(name.data(), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, list, nullptr) == ERROR_SUCCESS);
+        LocalFree(descriptor);
+        return;
+    }
+    // The mark goes once the mode is set, which Wine shows no other way.
+    const std::string mark = file + ".mode";
+    CloseHandle(CreateFileA(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    RunUnixProgram(
+        "/bin/sh",
+        "-c \"chmod 600 '" + UnixNameOfPath(file) + "' && rm '" + UnixNameOfPath(mark) + "'\"",
+        [](const std::string& path) { return !Exists(path); }, mark);
 }

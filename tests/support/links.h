@@ -15,3 +15,7 @@ public:
 private:
     const std::string link;
 };
+
+// Lets only the file's owner reach it: under Wine its Unix mode becomes 0600, made by the system's
+// own program; on Windows its access list grants its owner alone.
+void MakeOwnersOnly(const std::string& file);
