@@ -67,6 +67,20 @@ struct ReplacingMovie : FileMovie {
     }
 };
 
+// Counts the renames that the library asks of Windows while it lives, and lets each one through.
+struct RenameCounter {
+    explicit RenameCounter(HMODULE module)
+        : counting(module, [this](auto... args) {
+              ++count;
+              return MoveFileExW(args...);
+          }) {}
+
+    int count = 0;
+
+private:
+    PATCH_OF(MoveFileExW) counting;
+};
+
 bool IsNewFile(const std::string& name) {
     return name.find(".~save-") != name.npos;
 }
@@ -284,16 +298,12 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a link that leads nowhere yet is written wher
         return std::wstring_view(name).ends_with(L"\\link") ? DWORD{FILE_ATTRIBUTE_REPARSE_POINT}
                                                             : GetFileAttributesW(name);
     });
-    int moves = 0;
-    const auto moving = PATCH_IMPORT(library.Module(), MoveFileExW, [&](auto... args) {
-        ++moves;
-        return MoveFileExW(args...);
-    });
+    RenameCounter renames(library.Module());
     for (const Writer& writer : AllWriters()) {
         CAPTURE(std::string(writer.function));
-        moves = 0;
+        renames.count = 0;
         CHECK(write(writer, "link") == writer.success);
-        CHECK(moves == 0);
+        CHECK(renames.count == 0);
         CHECK(written() == std::vector<std::string>{"link"});
         std::filesystem::remove(path("link"));
     }
@@ -302,18 +312,14 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a link that leads nowhere yet is written wher
 TEST_CASE_FIXTURE(ReplacingMovie, "a replaced file keeps its attributes") {
     putSources();
     constexpr DWORD Kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    int moves = 0;
-    const auto moving = PATCH_IMPORT(library.Module(), MoveFileExW, [&](auto... args) {
-        ++moves;
-        return MoveFileExW(args...);
-    });
+    RenameCounter renames(library.Module());
     for (const Writer& writer : AllWriters()) {
         CAPTURE(std::string(writer.function));
         put("old", "the old text");
         REQUIRE(SetFileAttributesA(path("old").c_str(), Kept));
-        moves = 0;
+        renames.count = 0;
         CHECK(write(writer, "old") == writer.success);
-        CHECK(moves == 1);
+        CHECK(renames.count == 1);
         CHECK(contents("old") != "the old text");
         CHECK((GetFileAttributesA(path("old").c_str()) & Kept) == Kept);
         CHECK(written() == std::vector<std::string>{"old"});
@@ -504,11 +510,7 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a name is taken as it is given") {
 
 TEST_CASE_FIXTURE(ReplacingMovie, "a long name is replaced as a short one is") {
     putSources();
-    int moves = 0;
-    const auto moving = PATCH_IMPORT(library.Module(), MoveFileExW, [&](auto... args) {
-        ++moves;
-        return MoveFileExW(args...);
-    });
+    RenameCounter renames(library.Module());
     // A part near the longest that a volume takes, and a full path near the limit of the plain
     // form, each in a folder of its own.
     std::filesystem::create_directory(path("long"));
@@ -522,9 +524,9 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a long name is replaced as a short one is") {
         for (const Writer& writer : AllWriters()) {
             CAPTURE(std::string(writer.function));
             put(name, "the old text, which is longer");
-            moves = 0;
+            renames.count = 0;
             CHECK(write(writer, path(name)) == writer.success);
-            CHECK(moves == 1);
+            CHECK(renames.count == 1);
             CHECK(contents(name) != "the old text, which is longer");
             CHECK(FilesIn(path(folder)) == std::vector<std::string>{file});
         }
