@@ -10,10 +10,16 @@ namespace {
 
 using namespace std::string_view_literals;
 
+// The forms of a full path that pass over the system's completion of names and its limit on their
+// length, for a path on a drive and for one on a server; and the form of the device namespace.
+constexpr std::wstring_view LongForm = L"\\\\?\\";
+constexpr std::wstring_view LongNetworkForm = L"\\\\?\\UNC\\";
+constexpr std::wstring_view DeviceForm = L"\\\\.\\";
+
 // A name in the verbatim or the native form reaches the system's namespace of devices as it
 // stands; the full path that Windows completes for any other name may begin in it too.
-constexpr std::wstring_view VerbatimRoots[] = {L"\\\\?\\", L"\\??\\"};
-constexpr std::wstring_view CompletedRoots[] = {L"\\\\.\\", L"\\\\?\\"};
+constexpr std::wstring_view VerbatimRoots[] = {LongForm, L"\\??\\"};
+constexpr std::wstring_view CompletedRoots[] = {DeviceForm, LongForm};
 constexpr std::wstring_view ServerRoot = L"\\\\";
 constexpr std::wstring_view VerbatimServerRoot = L"UNC\\";
 
@@ -116,13 +122,8 @@ bool NamesDevice(const std::wstring& name) {
 }
 
 bool NamesDevice(const char* name) {
-    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
-    std::wstring wide(MultiByteToWideChar(codePage, 0, name, -1, nullptr, 0), L'\0');
-    if (wide.empty())
-        return false;
-    MultiByteToWideChar(codePage, 0, name, -1, wide.data(), wide.size());
-    wide.pop_back();
-    return NamesDevice(wide);
+    const std::wstring wide = WideFileName(name);
+    return !wide.empty() && NamesDevice(wide);
 }
 
 HandleTarget TargetOf(HANDLE handle) {
@@ -135,4 +136,26 @@ std::wstring FullPathOf(const std::wstring& name) {
     std::wstring full(GetFullPathNameW(name.c_str(), 0, nullptr, nullptr), L'\0');
     const DWORD length = GetFullPathNameW(name.c_str(), full.size(), full.data(), nullptr);
     return length > 0 && length < full.size() ? full.substr(0, length) : name;
+}
+
+std::wstring CompletedPath(const std::wstring& name) {
+    return name.starts_with(LongForm) ? name : FullPathOf(name);
+}
+
+std::wstring LongFormOf(const std::wstring& path) {
+    if (path.size() < MAX_PATH || path.starts_with(LongForm) || path.starts_with(DeviceForm))
+        return path;
+    if (path.starts_with(ServerRoot))
+        return std::wstring(LongNetworkForm) += path.substr(ServerRoot.size());
+    return std::wstring(LongForm) += path;
+}
+
+std::wstring WideFileName(const char* name) {
+    const UINT codePage = AreFileApisANSI() ? CP_ACP : CP_OEMCP;
+    std::wstring wide(MultiByteToWideChar(codePage, 0, name, -1, nullptr, 0), L'\0');
+    if (wide.empty())
+        return wide;
+    MultiByteToWideChar(codePage, 0, name, -1, wide.data(), wide.size());
+    wide.pop_back();
+    return wide;
 }

@@ -32,3 +32,14 @@ inline bool IsDiskFile(HANDLE handle) {
 
 // The full path of a name, as Windows completes it; the name itself when it cannot.
 std::wstring FullPathOf(const std::wstring& name);
+
+// The full path of a name as every library opens it. One in the long form is full as it is given:
+// Windows does not complete it, and so it may name a file whose name ends in a dot or a space.
+std::wstring CompletedPath(const std::wstring& name);
+// The path in the form that reaches it whatever its length: the long form past the plain form's
+// limit, and as it is below it, so that devices and names stay as callers know them.
+std::wstring LongFormOf(const std::wstring& path);
+
+// A name in the code page of the system's narrow file functions, in UTF-16; empty when it cannot
+// be converted.
+std::wstring WideFileName(const char* name);

@@ -70,12 +70,6 @@ std::size_t StartOfFileName(const std::wstring& path) {
     return path.find_last_of(L"\\/") + 1;
 }
 
-// The full path of a name. One in the long form is full as it is given: Windows does not complete
-// it, and so it may name a file whose name ends in a dot or a space.
-std::wstring CompletedPath(const std::wstring& name) {
-    return name.starts_with(LongForm) ? name : FullPathOf(name);
-}
-
 // The path in its plain form where Windows reads that back as the same path, so that names stay
 // as callers know them; a name that ends in a dot or a space keeps the long form.
 std::wstring PlainFormOf(const std::wstring& path) {
@@ -85,15 +79,6 @@ std::wstring PlainFormOf(const std::wstring& path) {
                                    ? std::wstring(NetworkForm) + path.substr(LongNetworkForm.size())
                                    : path.substr(LongForm.size());
     return plain.size() < MAX_PATH && FullPathOf(plain) == plain ? plain : path;
-}
-
-// The path in the form that reaches it whatever its length.
-std::wstring LongFormOf(const std::wstring& path) {
-    if (path.size() < MAX_PATH || path.starts_with(LongForm) || path.starts_with(L"\\\\.\\"))
-        return path;
-    if (path.starts_with(NetworkForm))
-        return std::wstring(LongNetworkForm) + path.substr(NetworkForm.size());
-    return std::wstring(LongForm) + path;
 }
 
 // A name for the new file beside the target whose last part fits on any volume, whatever the

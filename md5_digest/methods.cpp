@@ -39,10 +39,13 @@ bool NamesFile(IHostFileSpec& fileSpec, const char* path) {
 }
 
 // Nothing unless every byte of the file was read, and nothing for a device, a pipe or a volume.
+// The path is completed as the other libraries complete it, and opened in the form that reaches
+// it whatever its length.
 std::optional<std::string> DigestFile(const char* path) {
     if (NamesDevice(path))
         return std::nullopt;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    const std::wstring full = LongFormOf(CompletedPath(WideFileName(path)));
+    const std::unique_ptr<std::FILE, FileCloser> file(_wfopen(full.c_str(), L"rb"));
     if (!file || !IsDiskFile(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file.get())))))
         return std::nullopt;
 

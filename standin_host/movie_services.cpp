@@ -1,6 +1,8 @@
 // The services for the application, its movie, cast members, windows and files.
 
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "standin_host/cells.h"
 #include "standin_host/service.h"
@@ -128,13 +130,27 @@ private:
     Movie movie;
 };
 
+// The attributes at a path in the system code page, of any length, as the wide functions of
+// Windows reach it: so that what a library does with a long path shows.
+DWORD AttributesAt(const char* path) {
+    constexpr std::wstring_view LongForm = L"\\\\?\\";
+    std::wstring wide(MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), wide.size());
+    std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
+    full.resize(GetFullPathNameW(wide.c_str(), full.size(), full.data(), nullptr));
+    if (wide.starts_with(LongForm) || full.empty())
+        return GetFileAttributesW(wide.c_str());
+    return GetFileAttributesW(
+        (full.size() < MAX_PATH ? full : std::wstring(LongForm) += full).c_str());
+}
+
 // All who ask for a file object share this one, which does no harm on a single thread.
 class FileSpec final : public Service<IHostFileSpec> {
 public:
     FileSpec() : Service("IHostFileSpec") {}
 
     HRESULT __stdcall SetPathText(const char* path) override {
-        return Serve(__func__, [&] { attributes = GetFileAttributesA(path); });
+        return Serve(__func__, [&] { attributes = AttributesAt(path); });
     }
     std::int32_t __stdcall CheckIsFolder() override {
         return CheckExists() && (attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -10,17 +10,49 @@ namespace standin {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Removes a folder and all that it holds, by a path in the long form, which reaches what it holds
+// whatever the length of their paths.
+void RemoveTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
+    for (BOOL found = search != INVALID_HANDLE_VALUE; found;
+         found = FindNextFileW(search, &entry)) {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L"..")
+            continue;
+        // A link is removed, never what it leads to; a read-only file as any other.
+        const std::wstring path = folder + L'\\' + name;
+        const DWORD attributes = entry.dwFileAttributes;
+        if (attributes & FILE_ATTRIBUTE_REPARSE_POINT && attributes & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveDirectoryW(path.c_str());
+        else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveTree(path);
+        else if (SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL))
+            DeleteFileW(path.c_str());
+    }
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
+    RemoveDirectoryW(folder.c_str());
+}
+
+void RemoveTree(const fs::path& folder) {
+    RemoveTree(L"\\\\?\\" + folder.wstring());
+}
+
+}  // namespace
+
 ScratchFolder::ScratchFolder() {
     static int made = 0;
     folder = fs::temp_directory_path() /
              ("movie-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++made));
-    fs::remove_all(folder);
+    RemoveTree(folder);
     fs::create_directory(folder);
 }
 
 ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
+    RemoveTree(folder);
 }
 
 std::string ScratchFolder::path(const std::string& name) const {

@@ -7,11 +7,13 @@
 #include "automation_bridge/base/xstring.h"
 #include "host/file.h"
 
-// A file known by its name in the system code page, which is completed to a full path. Each open
-// gives a File of its own; an empty one when it fails, and GetLastError says why.
+// A file known by its name in the system code page, which is completed to a full path as every
+// library completes it. Each open gives a File of its own; an empty one when it fails, and
+// GetLastError says why. Every open reaches the path whatever its length, so that a member reads
+// and appends to every name that WriteToFile writes.
 class CDiskFile {
 public:
-    explicit CDiskFile(const CXString& name) : path(FullPath(name)) {}
+    explicit CDiskFile(const CXString& name);
 
     // These two take a device, a pipe, a volume or a whole disk for a missing file.
     File OpenExisting(DWORD access, DWORD share) const {
@@ -22,14 +24,12 @@ public:
     File Create() const { return OpenFileOrDevice(GENERIC_WRITE, 0, CREATE_ALWAYS); }
 
     // The full path, as the wide functions of Windows take it.
-    std::wstring WidePath() const;
+    const std::wstring& WidePath() const { return path; }
 
 private:
-    // The name as it is when Windows cannot complete it.
-    static CXString FullPath(const CXString& name);
     File Open(DWORD access, DWORD share, DWORD disposition) const;
     File OpenFileOrDevice(DWORD access, DWORD share, DWORD disposition) const;
     File OpenDiskFile(DWORD access, DWORD share, DWORD disposition) const;
 
-    CXString path;
+    std::wstring path;
 };

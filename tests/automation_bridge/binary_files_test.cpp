@@ -157,9 +157,9 @@ TEST_CASE_FIXTURE(FileMovie,
         PATCH_IMPORT(library.Module(), MoveFileExW, Failing(FALSE, ERROR_SHARING_VIOLATION));
     // The new file is gone first, so that it does not keep the old one from fitting.
     std::vector<std::string> beside;
-    const auto inPlace = PATCH_IMPORT(library.Module(), CreateFileA, [&](auto name, auto... rest) {
+    const auto inPlace = PATCH_IMPORT(library.Module(), CreateFileW, [&](auto name, auto... rest) {
         beside = names();
-        return CreateFileA(name, rest...);
+        return CreateFileW(name, rest...);
     });
     CHECK(run("WriteToFile") == 2);
     CHECK(FailureOf(bytes) == NoFailure);
