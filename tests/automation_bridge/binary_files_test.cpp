@@ -199,27 +199,48 @@ TEST_CASE_FIXTURE(FileMovie, "a name in the long form is taken as it is given") 
     DeleteFileA(name.c_str());
 }
 
-TEST_CASE_FIXTURE(FileMovie, "a file of 4 GiB or more is read and written at its end") {
-    constexpr std::int64_t Size = (std::int64_t{1} << 32) + 6;
-    {
-        // Sparse, so that the bytes before the end take no room.
-        const OwnedFileHandle file(CreateFileA(path("large").c_str(), GENERIC_WRITE, 0, nullptr,
-                                               CREATE_ALWAYS, 0, nullptr));
-        DWORD returned = 0;
-        REQUIRE(DeviceIoControl(file.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned,
-                                nullptr));
-        REQUIRE(SetFilePointerEx(file.Get(), {.QuadPart = Size - 4}, nullptr, FILE_BEGIN));
-        DWORD written = 0;
-        REQUIRE(WriteFile(file.Get(), "tail", 4, &written, nullptr));
-    }
-    CHECK(bytes.call("ReadFromFile", path("large"), -4) == 4);
-    CHECK(FailureOf(bytes) == NoFailure);
-    CHECK(BytesIn(bytes) == "tail");
+namespace {
 
-    CHECK(binary("XY").call("AppendToFile", path("large"), -2) == 2);
-    CHECK(bytes.call("ReadFromFile", path("large"), -4) == 4);
-    CHECK(BytesIn(bytes) == "taXY");
-    CHECK(std::filesystem::file_size(path("large")) == Size);
+// A file of `size` bytes that ends in `tail`, sparse, so that the bytes before the end take no
+// room.
+void PutSparse(const std::string& path, std::int64_t size, std::string_view tail) {
+    const OwnedFileHandle file(
+        CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD returned = 0;
+    REQUIRE(
+        DeviceIoControl(file.Get(), FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr));
+    REQUIRE(SetFilePointerEx(file.Get(), {.QuadPart = size - std::int64_t(tail.size())}, nullptr,
+                             FILE_BEGIN));
+    DWORD written = 0;
+    REQUIRE(WriteFile(file.Get(), tail.data(), tail.size(), &written, nullptr));
+}
+
+}  // namespace
+
+TEST_CASE_FIXTURE(FileMovie, "a file of 4 GiB or more is read and written at its end") {
+    constexpr std::int64_t FourGiB = std::int64_t{1} << 32;
+    // A 32-bit move lands on 0xFFFFFFFF, which also stands for its failure, at the end of the
+    // first and 4 bytes before the end of the second.
+    for (const std::int64_t size : {FourGiB - 1, FourGiB + 3, FourGiB + 6}) {
+        CAPTURE(size);
+        PutSparse(path("large"), size, "tail");
+        CHECK(bytes.call("ReadFromFile", path("large"), -4) == 4);
+        CHECK(FailureOf(bytes) == NoFailure);
+        CHECK(BytesIn(bytes) == "tail");
+
+        const Value written = binary("XY");
+        CHECK(written.call("AppendToFile", path("large"), -2) == 2);
+        CHECK(FailureOf(written) == NoFailure);
+        CHECK(bytes.call("ReadFromFile", path("large"), -4) == 4);
+        CHECK(BytesIn(bytes) == "taXY");
+        CHECK(std::filesystem::file_size(path("large")) == size);
+
+        CHECK(written.call("AppendToFile", path("large")) == 2);
+        CHECK(FailureOf(written) == NoFailure);
+        CHECK(bytes.call("ReadFromFile", path("large"), -4) == 4);
+        CHECK(BytesIn(bytes) == "XYXY");
+        CHECK(std::filesystem::file_size(path("large")) == size + 2);
+    }
 }
 
 TEST_CASE_FIXTURE(FileMovie, "an offset before the start of the file writes nothing") {
