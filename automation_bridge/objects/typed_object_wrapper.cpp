@@ -34,9 +34,12 @@ ComPtr<ITypeInfo> CallableInterfaceOf(ITypeInfo& coClass, UINT interfaceCount) {
     return {};
 }
 
-bool IsDispinterface(ITypeInfo& type) {
+// A dual interface's dispatch side is no pure dispinterface: ITypeInfo::Invoke calls its members
+// through the instance's table.
+bool IsPureDispinterface(ITypeInfo& type) {
     const CTypeAttr attributes(type);
-    return attributes && attributes->typekind == TKIND_DISPATCH;
+    return attributes && attributes->typekind == TKIND_DISPATCH &&
+           !(attributes->wTypeFlags & TYPEFLAG_FDUAL);
 }
 
 // Whether the type is that interface, or implements it. A source of events is not implemented but
@@ -177,16 +180,17 @@ void CTypedObjectWrapper::New(CRequest& request) {
     request.result.Share(request.self.Get());
 }
 
-// Calls go straight into the pointer's table, so no other interface of the object would do. Those
-// of a pure dispinterface go through IDispatch, which is all that many of its objects answer. But
-// every object answers IDispatch, with members of its own under the same DISPIDs: so only an object
-// of the type's own class, or one that says it has the dispinterface, is called through it.
+// Calls go straight into the pointer's table, so only an object that answered for the table's IID
+// is called through it; a dual interface's object too, whatever it says of itself. Those of a pure
+// dispinterface go through IDispatch, which is all that many of its objects answer. But every
+// object answers IDispatch, with members of its own under the same DISPIDs: so only an object of
+// the type's own class, or one that says it has the dispinterface, is called through it.
 ComPtr<IUnknown> CTypedObjectWrapper::QueryTypeInterface(IUnknown& object, Origin origin) const {
     // The interface is the one that the type information names, chosen at run time, so the pointer
     // holds it as IUnknown.
     ComPtr<IUnknown> typed;
     HRESULT result = typed.Query(object, interfaceInfo->interfaceGuid);
-    if (result == E_NOINTERFACE && IsDispinterface(*typeInfo) &&
+    if (result == E_NOINTERFACE && IsPureDispinterface(*typeInfo) &&
         (origin == Origin::OwnClass || SaysItHas(object, interfaceInfo->interfaceGuid)))
         result = typed.Query(object, IID_IDispatch);
     ThrowIfFailed(result);

@@ -1,5 +1,8 @@
 // The TypeLib wrapper, and the typed objects that its types become.
 
+#include <algorithm>
+#include <array>
+
 #include "tests/automation_bridge/helper_movie.h"
 
 namespace {
@@ -21,6 +24,36 @@ struct CounterMovie : TypesMovie {
     const Value counter = types.get("Counter").call("New");
 };
 
+InterfacePtr<ICreateTypeLib2> NewLibrary(const std::string& file, const GUID& id,
+                                         const wchar_t* name) {
+    const std::wstring path(file.begin(), file.end());
+    InterfacePtr<ICreateTypeLib2> library;
+    REQUIRE(CreateTypeLib2(SYS_WIN32, path.c_str(), library.Receive()) == S_OK);
+    library->SetGuid(id);
+    library->SetName(const_cast<LPOLESTR>(name));
+    return library;
+}
+
+// A type that comes from `base`, or that implements it.
+InterfacePtr<ICreateTypeInfo> NewType(ICreateTypeLib2& library, const wchar_t* name, TYPEKIND kind,
+                                      const GUID& id, ITypeInfo& base) {
+    InterfacePtr<ICreateTypeInfo> type;
+    REQUIRE(library.CreateTypeInfo(const_cast<LPOLESTR>(name), kind, type.Receive()) == S_OK);
+    type->SetGuid(id);
+    HREFTYPE reference = 0;
+    type->AddRefTypeInfo(&base, &reference);
+    type->AddImplType(0, reference);
+    return type;
+}
+
+// A class whose default interface is `implemented`.
+void AddClass(ICreateTypeLib2& library, const wchar_t* name, const CLSID& id,
+              ITypeInfo& implemented) {
+    const InterfacePtr coclass = NewType(library, name, TKIND_COCLASS, id, implemented);
+    coclass->SetTypeFlags(TYPEFLAG_FCANCREATE);
+    coclass->SetImplTypeFlags(0, IMPLTYPEFLAG_FDEFAULT);
+}
+
 // A library whose class Thing is the fixture's Probe, described by a pure dispinterface that has
 // only the property Number. The Probe answers IDispatch, but not the dispinterface's own IID.
 void WriteDispatchOnlyLibrary(const std::string& file) {
@@ -28,28 +61,13 @@ void WriteDispatchOnlyLibrary(const std::string& file) {
     constexpr GUID ThingId = "7A3B0F01-5C1D-4E6F-8A90-B1C2D3E4F506"_guid;
     constexpr DISPID NumberId = 20;  // as in IProbe
 
-    const std::wstring path(file.begin(), file.end());
-    InterfacePtr<ICreateTypeLib2> library;
-    REQUIRE(CreateTypeLib2(SYS_WIN32, path.c_str(), library.Receive()) == S_OK);
-    library->SetGuid(LibraryId);
-    library->SetName(const_cast<LPOLESTR>(L"DispatchOnly"));
-    // A type that comes from `base`, or that implements it.
-    const auto newType = [&](const wchar_t* name, TYPEKIND kind, const GUID& id, ITypeInfo& base) {
-        InterfacePtr<ICreateTypeInfo> type;
-        REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(name), kind, type.Receive()) == S_OK);
-        type->SetGuid(id);
-        HREFTYPE reference = 0;
-        type->AddRefTypeInfo(&base, &reference);
-        type->AddImplType(0, reference);
-        return type;
-    };
-
+    const InterfacePtr library = NewLibrary(file, LibraryId, L"DispatchOnly");
     InterfacePtr<ITypeLib> stdole;
     REQUIRE(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, stdole.Receive()) == S_OK);
     InterfacePtr<ITypeInfo> dispatch;
     REQUIRE(stdole->GetTypeInfoOfGuid(IID_IDispatch, dispatch.Receive()) == S_OK);
 
-    const InterfacePtr thing = newType(L"DThing", TKIND_DISPATCH, ThingId, *dispatch);
+    const InterfacePtr thing = NewType(*library, L"DThing", TKIND_DISPATCH, ThingId, *dispatch);
     ELEMDESC number{};
     number.tdesc.vt = VT_I4;
     FUNCDESC get{};
@@ -70,12 +88,113 @@ void WriteDispatchOnlyLibrary(const std::string& file) {
     }
     InterfacePtr<ITypeInfo> described;
     REQUIRE(thing->QueryInterface(IID_ITypeInfo, described.ReceiveUntyped()) == S_OK);
-
-    const InterfacePtr coclass = newType(L"Thing", TKIND_COCLASS, CLSID_Probe, *described);
-    coclass->SetTypeFlags(TYPEFLAG_FCANCREATE);
-    coclass->SetImplTypeFlags(0, IMPLTYPEFLAG_FDEFAULT);
+    AddClass(*library, L"Thing", CLSID_Probe, *described);
     REQUIRE(library->SaveAllChanges() == S_OK);
 }
+
+// The class of an object that is not in the fixture server, and whose default interface is the
+// fixture's dual IProbe.
+constexpr CLSID ImpostorId = "7A3B0F03-5C1D-4E6F-8A90-B1C2D3E4F506"_guid;
+
+void WriteImpostorLibrary(const std::string& file, ITypeInfo& probe) {
+    const InterfacePtr library =
+        NewLibrary(file, "7A3B0F02-5C1D-4E6F-8A90-B1C2D3E4F506"_guid, L"Impostors");
+    AddClass(*library, L"Impostor", ImpostorId, probe);
+    REQUIRE(library->SaveAllChanges() == S_OK);
+}
+
+// Answers QueryInterface for IDispatch alone, and yet gives a dual interface as its type
+// information. Its table goes on past IDispatch's slots with traps, which note that they ran.
+class Impostor {
+    const void* const* const table;  // first, where a caller of COM looks
+
+public:
+    explicit Impostor(ITypeInfo& type) : table(Table.data()), type(&type) {}
+    Impostor(const Impostor&) = delete;
+    Impostor& operator=(const Impostor&) = delete;
+
+    IDispatch* dispatch() { return reinterpret_cast<IDispatch*>(this); }
+
+    int trapsRun = 0;
+    ULONG references = 0;
+
+private:
+    static HRESULT __stdcall QueryInterface(Impostor* self, REFIID interfaceId, void** object) {
+        *object = interfaceId == IID_IUnknown || interfaceId == IID_IDispatch ? self : nullptr;
+        if (!*object)
+            return E_NOINTERFACE;
+        ++self->references;
+        return S_OK;
+    }
+    static ULONG __stdcall AddRef(Impostor* self) { return ++self->references; }
+    static ULONG __stdcall Release(Impostor* self) { return --self->references; }
+    static HRESULT __stdcall GetTypeInfoCount(Impostor*, UINT* count) {
+        *count = 1;
+        return S_OK;
+    }
+    static HRESULT __stdcall GetTypeInfo(Impostor* self, UINT, LCID, ITypeInfo** type) {
+        *type = InterfacePtr(self->type).Detach();
+        return S_OK;
+    }
+    static HRESULT __stdcall GetIDsOfNames(Impostor* self, REFIID, LPOLESTR* names, UINT count,
+                                           LCID, DISPID* members) {
+        return self->type->GetIDsOfNames(names, count, members);
+    }
+    static HRESULT __stdcall Invoke(Impostor*, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*,
+                                    EXCEPINFO*, UINT*) {
+        return DISP_E_MEMBERNOTFOUND;
+    }
+    // A caller that pushed arguments for another method gets its stack back from its own frame.
+    static HRESULT __stdcall Trap(Impostor* self) {
+        ++self->trapsRun;
+        return S_OK;
+    }
+
+    static constexpr std::size_t DispatchSlots = 7;
+    static constexpr std::size_t TrapSlots = 32;  // more than IProbe adds
+    static inline const auto Table = [] {
+        std::array<const void*, DispatchSlots + TrapSlots> table{};
+        table.fill(reinterpret_cast<const void*>(Trap));
+        const void* const dispatchSlots[] = {reinterpret_cast<const void*>(QueryInterface),
+                                             reinterpret_cast<const void*>(AddRef),
+                                             reinterpret_cast<const void*>(Release),
+                                             reinterpret_cast<const void*>(GetTypeInfoCount),
+                                             reinterpret_cast<const void*>(GetTypeInfo),
+                                             reinterpret_cast<const void*>(GetIDsOfNames),
+                                             reinterpret_cast<const void*>(Invoke)};
+        std::ranges::copy(dispatchSlots, table.begin());
+        return table;
+    }();
+
+    ITypeInfo* const type;
+};
+
+// While it lives, CoCreateInstance of the class gives the object.
+class ClassOverride final : public IClassFactory {
+public:
+    ClassOverride(const CLSID& classId, IUnknown& made) : made(made) {
+        REQUIRE(CoRegisterClassObject(classId, this, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE,
+                                      &cookie) == S_OK);
+    }
+    ClassOverride(const ClassOverride&) = delete;
+    ClassOverride& operator=(const ClassOverride&) = delete;
+    ~ClassOverride() { CoRevokeClassObject(cookie); }
+
+    HRESULT __stdcall QueryInterface(REFIID interfaceId, void** object) override {
+        *object = interfaceId == IID_IUnknown || interfaceId == IID_IClassFactory ? this : nullptr;
+        return *object ? S_OK : E_NOINTERFACE;
+    }
+    ULONG __stdcall AddRef() override { return 2; }
+    ULONG __stdcall Release() override { return 1; }
+    HRESULT __stdcall CreateInstance(IUnknown*, REFIID interfaceId, void** object) override {
+        return made.QueryInterface(interfaceId, object);
+    }
+    HRESULT __stdcall LockServer(BOOL) override { return S_OK; }
+
+private:
+    IUnknown& made;
+    DWORD cookie = 0;
+};
 
 // "0x0012ABCD, (1) >"
 std::string OnlyReference(const Value& typed) {
@@ -246,6 +365,33 @@ TEST_CASE_FIXTURE(TypesMovie, "an object of a pure dispinterface is called throu
     events.set("Ptr", create().call("NewOfType", "DProbeEvents"));
     CHECK(FailureOf(events) == NoFailure);
     CHECK(events.get("Ptr") != 0);
+}
+
+TEST_CASE_FIXTURE(TypesMovie,
+                  "an object of a dual interface is called only through that interface") {
+    InterfacePtr<ITypeInfo> described;
+    REQUIRE(server.typeLibrary->GetTypeInfoOfGuid(IID_IProbe, described.Receive()) == S_OK);
+    Impostor impostor(*described);
+    WriteImpostorLibrary(path("impostors.tlb"), *described);
+    const Value probes[] = {types.get("IProbe"), load(path("impostors.tlb")).get("Impostor")};
+    const Value& typed = probes[0];
+    const Value& made = probes[1];
+
+    typed.set("Ptr", fromCom(Dispatch(impostor.dispatch())));
+    CHECK(RecordedBy(typed) == E_NOINTERFACE);
+    {
+        const ClassOverride madeHere(ImpostorId, *reinterpret_cast<IUnknown*>(&impostor));
+        CHECK(made.call("New").isVoid());
+    }
+    CHECK(RecordedBy(made) == E_NOINTERFACE);
+
+    for (const Value& probe : probes) {
+        CHECK(probe.get("Ptr") == 0);
+        CHECK(CODE_OF(probe.call("Echo", 1)) == HostErrMethodNotFound);
+        CHECK(CODE_OF(probe.get("Number")) == HostErrPropertyNotFound);
+    }
+    CHECK(impostor.trapsRun == 0);
+    CHECK(impostor.references == 0);
 }
 
 TEST_CASE_FIXTURE(TypesMovie, "a plain IUnknown has no members, and crosses back as itself") {
