@@ -160,12 +160,10 @@ struct Named {
     bool isDispatchable;
 };
 
-// A damaged library can make an alias stand for itself, or for a type that holds it.
-constexpr int MostAliases = 64;
-
-// Each of the functions below counts the aliases that it has been led through.
-std::optional<Named> ResolveNamed(ITypeInfo& owner, HREFTYPE reference, int aliases) {
-    if (aliases > MostAliases)
+// Each of the functions below counts the levels of the type that it has been led through:
+// pointers, arrays and aliases.
+std::optional<Named> ResolveNamed(ITypeInfo& owner, HREFTYPE reference, int levels) {
+    if (levels > MostTypeLevels)
         return {};
     Named named;
     if (FAILED(owner.GetRefTypeInfo(reference, named.type.Receive())))
@@ -186,40 +184,40 @@ bool IsInterface(TYPEKIND kind) {
     return kind == TKIND_INTERFACE || kind == TKIND_DISPATCH || kind == TKIND_COCLASS;
 }
 
-std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type, int aliases = 0);
+std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type, int levels = 0);
 
 // The VARIANT type of what a pointer parameter points to.
-std::optional<VARTYPE> CarriedThrough(ITypeInfo& owner, const TYPEDESC& pointee, int aliases = 0) {
+std::optional<VARTYPE> CarriedThrough(ITypeInfo& owner, const TYPEDESC& pointee, int levels = 0) {
     if (pointee.vt == VT_USERDEFINED) {
-        const auto named = ResolveNamed(owner, pointee.hreftype, aliases);
+        const auto named = ResolveNamed(owner, pointee.hreftype, levels);
         // A pointer to an interface is the interface.
         if (named && IsInterface(named->kind))
             return named->isDispatchable ? VT_DISPATCH : VT_UNKNOWN;
     }
     if (pointee.vt == VT_PTR) {
-        const auto object = CarriedThrough(owner, *pointee.lptdesc, aliases);
+        const auto object = CarriedThrough(owner, *pointee.lptdesc, levels + 1);
         if (object == VT_DISPATCH || object == VT_UNKNOWN)
             return VT_BYREF | *object;
         return {};
     }
-    const auto referent = CarriedByValue(owner, pointee, aliases);
+    const auto referent = CarriedByValue(owner, pointee, levels);
     return referent ? std::optional<VARTYPE>(VT_BYREF | *referent) : std::nullopt;
 }
 
-std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type, int aliases) {
+std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type, int levels) {
     switch (type.vt) {
     case VT_USERDEFINED: {
-        const auto named = ResolveNamed(owner, type.hreftype, aliases);
+        const auto named = ResolveNamed(owner, type.hreftype, levels);
         if (named && named->kind == TKIND_ENUM)
             return VT_I4;
         if (named && named->kind == TKIND_RECORD)
             return VT_RECORD;
         if (named && named->alias)
-            return CarriedByValue(*named->type, *named->alias, aliases + 1);
+            return CarriedByValue(*named->type, *named->alias, levels + 1);
         return {};
     }
     case VT_SAFEARRAY: {
-        const auto element = CarriedByValue(owner, *type.lptdesc, aliases);
+        const auto element = CarriedByValue(owner, *type.lptdesc, levels + 1);
         if (!element)
             return {};
         return VT_ARRAY | *element;
@@ -231,46 +229,46 @@ std::optional<VARTYPE> CarriedByValue(ITypeInfo& owner, const TYPEDESC& type, in
     }
 }
 
-std::optional<Shape> ShapeOf(ITypeInfo& owner, const TYPEDESC& type, int aliases = 0) {
+std::optional<Shape> ShapeOf(ITypeInfo& owner, const TYPEDESC& type, int levels = 0) {
     if (type.vt == VT_PTR)
-        return Shape{SlotBytes, CarriedThrough(owner, *type.lptdesc, aliases)};
+        return Shape{SlotBytes, CarriedThrough(owner, *type.lptdesc, levels + 1)};
     if (type.vt == VT_SAFEARRAY || std::ranges::count(UncarriedPointers, type.vt))
-        return Shape{SlotBytes, CarriedByValue(owner, type, aliases)};
+        return Shape{SlotBytes, CarriedByValue(owner, type, levels)};
     if (const Carried* carried = FindCarried(type.vt))
         return Shape{carried->bytes, carried->type};
     if (type.vt != VT_USERDEFINED)
         return {};
-    const auto named = ResolveNamed(owner, type.hreftype, aliases);
+    const auto named = ResolveNamed(owner, type.hreftype, levels);
     if (!named || IsInterface(named->kind))
         return {};
     if (named->alias)
-        return ShapeOf(*named->type, *named->alias, aliases + 1);
+        return ShapeOf(*named->type, *named->alias, levels + 1);
     // Every value takes bytes: a type said to take none tells nothing of what a caller pushes.
     if (named->bytes == 0)
         return {};
-    return Shape{named->bytes, CarriedByValue(owner, type, aliases)};
+    return Shape{named->bytes, CarriedByValue(owner, type, levels)};
 }
 
-bool IsReturnedInEax(ITypeInfo& owner, const TYPEDESC& type, int aliases = 0) {
+bool IsReturnedInEax(ITypeInfo& owner, const TYPEDESC& type, int levels = 0) {
     if (std::ranges::count(ReturnedInEax, type.vt))
         return true;
     if (type.vt != VT_USERDEFINED)
         return false;
-    const auto named = ResolveNamed(owner, type.hreftype, aliases);
+    const auto named = ResolveNamed(owner, type.hreftype, levels);
     if (named && named->alias)
-        return IsReturnedInEax(*named->type, *named->alias, aliases + 1);
+        return IsReturnedInEax(*named->type, *named->alias, levels + 1);
     return named && named->kind == TKIND_ENUM;
 }
 
 // The description of the record that a parameter is or points to; none when it cannot be had.
-ComPtr<IRecordInfo> RecordOf(ITypeInfo& owner, const TYPEDESC& type, int aliases = 0) {
+ComPtr<IRecordInfo> RecordOf(ITypeInfo& owner, const TYPEDESC& type, int levels = 0) {
     if (type.vt == VT_PTR)
-        return RecordOf(owner, *type.lptdesc, aliases);
+        return RecordOf(owner, *type.lptdesc, levels + 1);
     ComPtr<IRecordInfo> record;
     const auto named =
-        type.vt == VT_USERDEFINED ? ResolveNamed(owner, type.hreftype, aliases) : std::nullopt;
+        type.vt == VT_USERDEFINED ? ResolveNamed(owner, type.hreftype, levels) : std::nullopt;
     if (named && named->alias)
-        return RecordOf(*named->type, *named->alias, aliases + 1);
+        return RecordOf(*named->type, *named->alias, levels + 1);
     if (named)
         GetRecordInfoFromTypeInfo(named->type.Get(), record.Receive());
     return record;

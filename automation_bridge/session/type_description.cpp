@@ -1,5 +1,8 @@
 #include "automation_bridge/session/type_description.h"
 
+#include <algorithm>
+#include <span>
+
 namespace {
 
 // The index by which a library is asked about itself, and a dual interface for its other side.
@@ -17,6 +20,43 @@ HRESULT ReadName(Source& source, LONG which, CXString& name) {
 }
 
 }  // namespace
+
+bool IsWhole(const TYPEDESC& type) {
+    const TYPEDESC* level = &type;
+    for (int levels = 0; levels < MostTypeLevels; ++levels) {
+        switch (level->vt) {
+        case VT_PTR:
+        case VT_SAFEARRAY:
+            level = level->lptdesc;
+            break;
+        case VT_CARRAY:
+            level = level->lpadesc ? &level->lpadesc->tdescElem : nullptr;
+            break;
+        default:
+            return true;
+        }
+        if (!level)
+            return false;
+    }
+    return false;
+}
+
+bool IsWhole(const TYPEATTR& attributes) {
+    return attributes.typekind != TKIND_ALIAS || IsWhole(attributes.tdescAlias);
+}
+
+bool IsWhole(const FUNCDESC& function) {
+    if (function.cParams < 0 || (function.cParams > 0 && !function.lprgelemdescParam))
+        return false;
+    return IsWhole(function.elemdescFunc.tdesc) &&
+           std::ranges::all_of(std::span(function.lprgelemdescParam, function.cParams),
+                               [](const ELEMDESC& parameter) { return IsWhole(parameter.tdesc); });
+}
+
+bool IsWhole(const VARDESC& variable) {
+    return IsWhole(variable.elemdescVar.tdesc) &&
+           (variable.varkind != VAR_CONST || variable.lpvarValue);
+}
 
 ComPtr<ITypeInfo> TypeInfoOf(const ComPtr<IDispatch>& object) {
     UINT count = 0;

@@ -12,18 +12,41 @@
 
 // Reading type information. What cannot be had comes back empty.
 
-// Borrows a descriptor from its owner and hands it back. Empty when the owner refused it.
+// A damaged library can make a type hold itself: a pointer that points to itself, an array of
+// itself, an alias that stands for itself, or a chain of them deeper than a stack could follow.
+// A reader goes at most this many levels into a type, pointers, arrays and aliases together.
+constexpr int MostTypeLevels = 64;
+
+// Whether a description holds together: every type that it holds ends within MostTypeLevels
+// levels, and every pointer that leads there, or to its parameters or value, is there.
+bool IsWhole(const TYPEDESC& type);
+bool IsWhole(const TYPEATTR& attributes);
+bool IsWhole(const FUNCDESC& function);
+bool IsWhole(const VARDESC& variable);
+inline bool IsWhole(const TLIBATTR&) {
+    return true;
+}
+
+// Borrows a descriptor from its owner and hands it back. Empty when the owner refused it, or gave
+// one that does not hold together, which nothing is then given to read.
 template <class Owner, class Descriptor, auto Get, auto Return>
 class CDescriptor {
 public:
     template <class... Index>
     explicit CDescriptor(Owner& source, Index... index)
-        : owner(&source), result((source.*Get)(index..., &descriptor)) {}
+        : owner(&source), result((source.*Get)(index..., &descriptor)) {
+        if (FAILED(result))
+            descriptor = nullptr;
+        else if (descriptor && !IsWhole(*descriptor))
+            result = TYPE_E_INVDATAREAD;
+    }
     CDescriptor(const CDescriptor&) = delete;
     CDescriptor& operator=(const CDescriptor&) = delete;
+    // The owner's code may fault as it frees what it gave: a proxy's does for a pointer that its
+    // descriptor left out. That leaves the owner's memory, and nothing of ours.
     ~CDescriptor() {
-        if (*this)
-            (owner.Get()->*Return)(descriptor);
+        if (descriptor)
+            IgnoringErrors([this] { (owner.Get()->*Return)(descriptor); });
     }
 
     explicit operator bool() const { return SUCCEEDED(result) && descriptor; }

@@ -1,6 +1,7 @@
 #include "tests/automation_bridge/described_events.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "tests/automation_bridge/movie.h"
@@ -61,7 +62,31 @@ private:
     bool isFirst = true;
 };
 
+void Point(TYPEDESC& type, VARTYPE kind, TYPEDESC* to) {
+    type.vt = kind;
+    type.lptdesc = to;
+}
+
 }  // namespace
+
+std::vector<MalformedFunction> MalformedFunctions() {
+    constexpr std::size_t Deep = 20'000;
+    const auto chain = std::make_shared<std::vector<TYPEDESC>>(Deep);
+    for (std::size_t i = 0; i + 1 < Deep; ++i)
+        Point((*chain)[i], VT_PTR, &(*chain)[i + 1]);
+    chain->back().vt = VT_I4;
+    const auto first = [](FUNCDESC& function) -> TYPEDESC& {
+        return function.lprgelemdescParam[0].tdesc;
+    };
+    return {
+        {"a pointer to nothing", [=](FUNCDESC& f) { Point(first(f), VT_PTR, nullptr); }},
+        {"an array of nothing", [=](FUNCDESC& f) { Point(first(f), VT_SAFEARRAY, nullptr); }},
+        {"parameters that are not there", [](FUNCDESC& f) { f.lprgelemdescParam = nullptr; }},
+        {"a pointer to itself", [=](FUNCDESC& f) { Point(first(f), VT_PTR, &first(f)); }},
+        {"an array of itself", [=](FUNCDESC& f) { Point(first(f), VT_SAFEARRAY, &first(f)); }},
+        {"20,000 pointers deep", [=](FUNCDESC& f) { Point(first(f), VT_PTR, chain->data()); }},
+    };
+}
 
 InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
                                              const std::vector<DescribedMethod>& methods) {
@@ -175,7 +200,7 @@ class ForwardingType::Library final : public ITypeLib {
 public:
     Library(ForwardingType& type, InterfacePtr<ITypeLib> real)
         : type(&type), real(std::move(real)) {
-        type.GetTypeAttr(&attributes);
+        type.real->GetTypeAttr(&attributes);
     }
 
     HRESULT __stdcall QueryInterface(REFIID interfaceId, void** object) override {
@@ -235,7 +260,7 @@ public:
 private:
     ~Library() {
         if (attributes)
-            type->ReleaseTypeAttr(attributes);
+            type->real->ReleaseTypeAttr(attributes);
     }
 
     LONG references = 1;
@@ -272,6 +297,18 @@ void ForwardingType::LieAboutReferences(ITypeInfo& lie) {
     referred = &lie;
 }
 
+void ForwardingType::LieAboutFunction(UINT index, std::function<void(FUNCDESC&)> lie) {
+    functionLies.emplace_back(index, std::move(lie));
+}
+
+void ForwardingType::LieAboutKind(TYPEKIND lie, WORD typeFlags, int truthfulReads) {
+    kind = Kind{lie, typeFlags, truthfulReads};
+}
+
+void ForwardingType::FailTypeAttrRead(int read) {
+    failingRead = read;
+}
+
 HRESULT ForwardingType::QueryInterface(REFIID interfaceId, void** object) {
     const bool isOwn = interfaceId == IID_IUnknown || interfaceId == IID_ITypeInfo;
     return GiveTo(isOwn ? this : nullptr, reinterpret_cast<ForwardingType**>(object));
@@ -293,13 +330,23 @@ struct LyingAttributes {
 };
 
 HRESULT ForwardingType::GetTypeAttr(TYPEATTR** attributes) {
+    *attributes = nullptr;
+    if (++typeAttrReads == failingRead)
+        return E_UNEXPECTED;
     TYPEATTR* told = nullptr;
-    if (const HRESULT result = real->GetTypeAttr(&told); FAILED(result) || !size) {
+    const bool liesAboutKind = kind && typeAttrReads > kind->truthfulReads;
+    if (const HRESULT result = real->GetTypeAttr(&told);
+        FAILED(result) || (!size && !liesAboutKind)) {
         *attributes = told;
         return result;
     }
     auto* copy = new LyingAttributes{*told, told};
-    copy->attributes.cbSizeInstance = *size;
+    if (size)
+        copy->attributes.cbSizeInstance = *size;
+    if (liesAboutKind) {
+        copy->attributes.typekind = kind->kind;
+        copy->attributes.wTypeFlags = kind->typeFlags;
+    }
     *attributes = &copy->attributes;
     attributeLies.push_back(*attributes);
     return S_OK;
@@ -321,18 +368,21 @@ HRESULT ForwardingType::GetFuncDesc(UINT index, FUNCDESC** function) {
         return result;
     const auto offset = std::ranges::find(offsets, index, &std::pair<UINT, UINT>::first);
     const auto first = std::ranges::find(firsts, index, &std::pair<UINT, VARTYPE>::first);
-    if (offset == offsets.end() && first == firsts.end()) {
+    const auto lie =
+        std::ranges::find(functionLies, index, &decltype(functionLies)::value_type::first);
+    if (offset == offsets.end() && first == firsts.end() && lie == functionLies.end()) {
         *function = told;
         return S_OK;
     }
     auto* copy = new LyingFunction{*told, told, {}};
+    copy->parameters.assign(told->lprgelemdescParam, told->lprgelemdescParam + told->cParams);
+    copy->function.lprgelemdescParam = copy->parameters.data();
     if (offset != offsets.end())
         copy->function.oVft = static_cast<SHORT>(offset->second);
-    if (first != firsts.end()) {
-        copy->parameters.assign(told->lprgelemdescParam, told->lprgelemdescParam + told->cParams);
+    if (first != firsts.end())
         copy->parameters.at(0).tdesc.vt = first->second;
-        copy->function.lprgelemdescParam = copy->parameters.data();
-    }
+    if (lie != functionLies.end())
+        lie->second(copy->function);
     *function = &copy->function;
     lies.push_back(*function);
     return S_OK;
@@ -426,7 +476,8 @@ namespace {
 
 // What the other apartment's thread is given.
 struct Start {
-    ITypeInfo& type;
+    const IID& interfaceId;
+    IUnknown& object;
     HANDLE done;
     HANDLE marshaled;
     IStream* stream = nullptr;
@@ -436,10 +487,17 @@ DWORD __stdcall RunApartment(void* parameter) {
     Start& start = *static_cast<Start*>(parameter);
     const HANDLE done = start.done;
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    CoMarshalInterThreadInterfaceInStream(IID_ITypeInfo, &start.type, &start.stream);
+    CoMarshalInterThreadInterfaceInStream(start.interfaceId, &start.object, &start.stream);
     SetEvent(start.marshaled);
     // The stubs of the apartment serve calls until it ends.
     WaitForSingleObject(done, INFINITE);
+    CoUninitialize();
+    return 0;
+}
+
+DWORD __stdcall RunStatement(void* statement) {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    (*static_cast<const std::function<void()>*>(statement))();
     CoUninitialize();
     return 0;
 }
@@ -460,19 +518,39 @@ OtherApartment::~OtherApartment() {
 }
 
 InterfacePtr<ITypeInfo> OtherApartment::proxyTo(ITypeInfo& type) {
+    InterfacePtr<ITypeInfo> proxy;
+    marshal(IID_ITypeInfo, type, proxy.ReceiveUntyped());
+    InterfacePtr<IClientSecurity> security;
+    REQUIRE(proxy->QueryInterface(IID_IClientSecurity, security.ReceiveUntyped()) == S_OK);
+    return proxy;
+}
+
+InterfacePtr<IDispatch> OtherApartment::proxyTo(IDispatch& object) {
+    InterfacePtr<IDispatch> proxy;
+    marshal(IID_IDispatch, object, proxy.ReceiveUntyped());
+    return proxy;
+}
+
+void OtherApartment::marshal(const IID& interfaceId, IUnknown& object, void** proxy) {
     REQUIRE(!thread);
-    Start start{type, done, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    Start start{interfaceId, object, done, CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     thread = CreateThread(nullptr, 0, RunApartment, &start, 0, nullptr);
     REQUIRE(thread);
     WaitForSingleObject(start.marshaled, INFINITE);
     CloseHandle(start.marshaled);
-    InterfacePtr<ITypeInfo> proxy;
     REQUIRE(start.stream);
-    REQUIRE(CoGetInterfaceAndReleaseStream(start.stream, IID_ITypeInfo, proxy.ReceiveUntyped()) ==
-            S_OK);
-    InterfacePtr<IClientSecurity> security;
-    REQUIRE(proxy->QueryInterface(IID_IClientSecurity, security.ReceiveUntyped()) == S_OK);
-    return proxy;
+    REQUIRE(CoGetInterfaceAndReleaseStream(start.stream, interfaceId, proxy) == S_OK);
+}
+
+void OtherApartment::run(const std::function<void()>& statement) {
+    constexpr DWORD Patience = 10'000;  // ms
+    HANDLE worker = CreateThread(nullptr, 0, RunStatement,
+                                 const_cast<std::function<void()>*>(&statement), 0, nullptr);
+    REQUIRE(worker);
+    DWORD signalled = 0;
+    const HRESULT waited = CoWaitForMultipleHandles(0, Patience, 1, &worker, &signalled);
+    CloseHandle(worker);
+    REQUIRE(waited == S_OK);
 }
 
 DescribedSource::DescribedSource(InterfacePtr<ITypeInfo> described) : type(std::move(described)) {
@@ -514,11 +592,11 @@ HRESULT DescribedSource::GetTypeInfo(UINT index, LCID, ITypeInfo** out) {
     return index == 0 ? GiveTo(type.Get(), out) : DISP_E_BADINDEX;
 }
 HRESULT DescribedSource::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) {
-    return E_NOTIMPL;
+    return DISP_E_UNKNOWNNAME;
 }
 HRESULT DescribedSource::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
                                 UINT*) {
-    return E_NOTIMPL;
+    return S_OK;
 }
 
 HRESULT DescribedSource::EnumConnectionPoints(IEnumConnectionPoints** points) {

@@ -5,12 +5,14 @@
 #include <oaidl.h>
 #include <ocidl.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/guid.h"
 #include "host/interface_ptr.h"
+#include "tests/automation_bridge/listener.h"
 
 // Sources of events whose one interface the test describes, truly or not.
 
@@ -31,6 +33,16 @@ struct DescribedMethod {
         EmptyRecord,  // a record of no fields, by value
     } first = First::Long;
 };
+
+// A function whose types do not hold together, as a lie about a copy of its FUNCDESC, whose first
+// parameter is the one that the lie is about.
+struct MalformedFunction {
+    std::string what;
+    std::function<void(FUNCDESC&)> lie;
+};
+// A pointer or an array of nothing, parameters that are not there, a type that holds itself, and a
+// chain of pointers deeper than a stack could follow.
+std::vector<MalformedFunction> MalformedFunctions();
 
 // The described interface, as a library made by CreateTypeLib2 and saved to the file keeps it.
 InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
@@ -60,8 +72,17 @@ public:
     void LieAboutSize(UINT bytes);
     // Every type that it refers to but its base is this one.
     void LieAboutReferences(ITypeInfo& referred);
+    // The FUNCDESC of that index is what the lie makes of a copy of it, whose parameters are a
+    // copy too.
+    void LieAboutFunction(UINT index, std::function<void(FUNCDESC&)> lie);
+    // Its attributes say that it is of this kind, from the read after `truthfulReads` on.
+    void LieAboutKind(TYPEKIND kind, WORD typeFlags, int truthfulReads = 0);
+    // The read of its attributes of that number fails, as typeAttrReads counts them.
+    void FailTypeAttrRead(int read);
     // How often the base has been asked for.
     int baseLookups = 0;
+    // How often its attributes have been read, by anyone but its library.
+    int typeAttrReads = 0;
 
     HRESULT __stdcall QueryInterface(REFIID interfaceId, void** object) override;
     ULONG __stdcall AddRef() override;
@@ -98,18 +119,26 @@ private:
     const InterfacePtr<ITypeInfo> real;
     std::vector<std::pair<UINT, UINT>> offsets;    // index, oVft
     std::vector<std::pair<UINT, VARTYPE>> firsts;  // index, type of the first parameter
-    std::vector<FUNCDESC*> lies;                   // given out, and not yet released
-    std::vector<TYPEATTR*> attributeLies;          // the same
+    std::vector<std::pair<UINT, std::function<void(FUNCDESC&)>>> functionLies;
+    std::vector<FUNCDESC*> lies;           // given out, and not yet released
+    std::vector<TYPEATTR*> attributeLies;  // the same
     ITypeInfo* base = nullptr;
     ITypeInfo* referred = nullptr;
     std::optional<WORD> libraryMinor;
     std::optional<UINT> size;
+    struct Kind {
+        TYPEKIND kind;
+        WORD typeFlags;
+        int truthfulReads;
+    };
+    std::optional<Kind> kind;
+    int failingRead = 0;
 };
 
-// Another apartment of this process, where a type lives for as long as this does. What is called
+// Another apartment of this process, where an object lives for as long as this does. What is called
 // from here through the proxy that it gives runs there, on threads of its own: so the described
 // objects count their references with interlocked operations. This thread must be in an apartment
-// of its own, or the proxy would be the type itself.
+// of its own, or the proxy would be the object itself.
 class OtherApartment {
 public:
     OtherApartment();
@@ -118,15 +147,21 @@ public:
     ~OtherApartment();
 
     InterfacePtr<ITypeInfo> proxyTo(ITypeInfo& type);
+    InterfacePtr<IDispatch> proxyTo(IDispatch& object);
+    // Runs the statement on a thread of that apartment, while this one serves the calls that the
+    // statement makes to it. The statement checks nothing itself: the test's checks are made here.
+    void run(const std::function<void()>& statement);
 
 private:
+    void marshal(const IID& interfaceId, IUnknown& object, void** proxy);
+
     HANDLE thread = nullptr;
     HANDLE done = nullptr;
 };
 
 // An object whose type information is `type`, with one connection point, for `type`'s interface.
 // Advise asks the listener for that interface, as a source that calls its vtable does, and connects
-// only when it is given.
+// only when it is given. It knows no name of its own, and answers every call with nothing.
 class DescribedSource final : public IDispatch,
                               public IConnectionPointContainer,
                               public IConnectionPoint {
@@ -165,4 +200,31 @@ private:
     LONG references = 1;
     const InterfacePtr<ITypeInfo> type;
     IID interfaceId{};
+};
+
+// A listener for the events of a source that the test describes.
+struct DescribedMovie : Movie {
+    // Sets the listener as the handler of an object whose source is described by `type`, and gives
+    // the source, which has been told what the sink answers for its interface.
+    InterfacePtr<DescribedSource> connect(InterfacePtr<ITypeInfo> type) {
+        InterfacePtr<DescribedSource> source = wrap(std::move(type));
+        listen();
+        return source;
+    }
+    // The same in two steps: first the wrapper of the object, as `described`.
+    InterfacePtr<DescribedSource> wrap(InterfacePtr<ITypeInfo> type) {
+        InterfacePtr<DescribedSource> source;
+        *source.Receive() = new DescribedSource(std::move(type));
+        described = fromCom(Dispatch(source.Get()));
+        return source;
+    }
+    void listen() {
+        described.set("EventsHandler", listener.object);
+        CHECK(FailureOf(described) == NoFailure);
+    }
+
+    const Listener listener;
+    // They refer to each other without holding each other.
+    std::vector<InterfacePtr<ForwardingType>> lies;
+    Value described;
 };

@@ -86,25 +86,6 @@ struct RemoteMovie : ServerProcess, Movie {
     const Value probe = create(classId);
 };
 
-// A listener for the events of a source that the test describes.
-struct DescribedMovie : Movie {
-    // Sets the listener as the handler of an object whose source is described by `type`, and gives
-    // the source, which has been told what the sink answers for its interface.
-    InterfacePtr<DescribedSource> connect(InterfacePtr<ITypeInfo> type) {
-        InterfacePtr<DescribedSource> source;
-        *source.Receive() = new DescribedSource(std::move(type));
-        described = fromCom(Dispatch(source.Get()));
-        described.set("EventsHandler", listener.object);
-        CHECK(FailureOf(described) == NoFailure);
-        return source;
-    }
-
-    const Listener listener;
-    // They refer to each other without holding each other.
-    std::vector<InterfacePtr<ForwardingType>> lies;
-    Value described;
-};
-
 // The first slot after IDispatch's, as an offset in the vtable.
 constexpr UINT FirstOffset = FirstSlot * sizeof(void*);
 // The first slot after IUnknown's.
@@ -571,6 +552,34 @@ TEST_CASE_FIXTURE(DescribedMovie,
             CHECK(listener.takeEvents() ==
                   (row.answer == S_OK ? List(Heard("Single", {{"Detail", 5}})) : List()));
         }
+        described = {};
+    }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie, "a description whose types do not hold together is refused") {
+    const InterfacePtr<ITypeInfo> saved =
+        SavedEventsInterface(path("described.tlb"),
+                             {{L"Single", 1, FirstOffset, 1}, {L"Double", 2, FirstOffset + 4, 2}});
+    const auto malformed = [&](const MalformedFunction& shape) {
+        InterfacePtr<ForwardingType> type;
+        *type.Receive() = new ForwardingType(saved);
+        type->LieAboutFunction(1, shape.lie);
+        lies.push_back(type);
+        return type;
+    };
+    const std::vector<MalformedFunction> shapes = MalformedFunctions();
+    for (const MalformedFunction& shape : shapes) {
+        CAPTURE(shape.what);
+        const InterfacePtr source = connect(InterfacePtr<ITypeInfo>(malformed(shape).Get()));
+        CHECK(source->answered == E_NOINTERFACE);
+        CHECK(listener.takeEvents() == List());
+    }
+    // A pointer to nothing also crosses the proxy of another apartment.
+    const Value session = create();
+    {
+        OtherApartment apartment;
+        const InterfacePtr source = connect(apartment.proxyTo(*malformed(shapes.front())));
+        CHECK(source->answered == E_NOINTERFACE);
         described = {};
     }
 }
