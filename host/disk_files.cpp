@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "host/windows_handle.h"
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -102,6 +104,23 @@ bool IsVolumeItself(HANDLE handle) {
            name.FileNameLength == 0;
 }
 
+// Whether a full path that the system completes as a path on a volume, and yet has the name of a
+// DOS device, opens one: Wine knows no COM¹ and makes a file of that name, which is then a file to
+// readers and writers alike. The handle asks for attributes alone, which Windows and Wine grant
+// past every share mode and without waiting on a console, a pipe or a port. A name that opens
+// nothing because nothing is there is a file yet to be made; any other refusal keeps it a device.
+bool OpensDevice(const std::wstring& fullPath) {
+    const OwnedFileHandle handle(CreateFileW(LongFormOf(fullPath).c_str(), FILE_READ_ATTRIBUTES,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                             nullptr));
+    if (!handle) {
+        const DWORD error = GetLastError();
+        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    }
+    return GetFileType(handle.Get()) != FILE_TYPE_DISK;
+}
+
 }  // namespace
 
 bool NamesDevice(const std::wstring& name) {
@@ -118,7 +137,7 @@ bool NamesDevice(const std::wstring& name) {
     }
     if (const std::optional server = After(ServerRoot, full))
         return IsServerDevice(*server);
-    return IsDosDevice(full);
+    return IsDosDevice(full) && OpensDevice(full);
 }
 
 bool NamesDevice(const char* name) {

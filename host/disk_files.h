@@ -9,9 +9,12 @@
 // checks the name before it opens anything for reading: under Wine a console cannot be opened at
 // all, and a client that opens a pipe takes one of its instances.
 
-// Whether a name leads to a device by its form alone: a DOS device name (NUL, CON, COM1 and the
-// like) in any folder, with any extension or after it a colon, or a name in the namespace of
-// pipes or mailslots. Every other name, that of a volume included, is judged by its handle.
+// Whether a name leads to a device, known without reading it or waiting on one: a name in the
+// namespace of pipes or mailslots, a device named whole in the device namespace, or a DOS device
+// name (NUL, CON, COM1 and the like) in any folder, with any extension or after it a colon, where
+// the system completes it as a device or what it opens is one. A DOS device name that opens a file
+// on a volume, or nothing, is a file to readers and writers alike. Every other name, that of a
+// volume included, is judged by its handle.
 bool NamesDevice(const std::wstring& name);
 // The same for a name in the code page of the system's narrow file functions.
 bool NamesDevice(const char* name);

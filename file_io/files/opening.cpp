@@ -1,5 +1,7 @@
 #include "file_io/files/opening.h"
 
+#include <optional>
+
 #include "host/disk_files.h"
 
 namespace {
@@ -18,12 +20,16 @@ std::wstring SplitFolderPath(const std::wstring& path) {
     return last == path.npos ? L"" : path.substr(0, last + 1);
 }
 
-bool CreateFolderPath(const std::wstring& folder) {
+// Adds the folders that it made to `made`, outermost first.
+bool CreateFolderPath(const std::wstring& folder, std::vector<std::wstring>& made) {
     if (folder.empty() || IsExistingFolder(folder))
         return true;
     // Drives, servers and folders that exist all refuse, so only the outcome is judged.
-    for (std::size_t end = 0; (end = folder.find_first_of(Separators, end + 1)) != folder.npos;)
-        CreateDirectoryW(folder.substr(0, end).c_str(), nullptr);
+    for (std::size_t end = 0; (end = folder.find_first_of(Separators, end + 1)) != folder.npos;) {
+        std::wstring part = folder.substr(0, end);
+        if (CreateDirectoryW(part.c_str(), nullptr))
+            made.push_back(std::move(part));
+    }
     return IsExistingFolder(folder);
 }
 
@@ -34,9 +40,17 @@ bool IsExistingFile(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-void CreateFoldersOf(const std::wstring& path) {
-    if (!IsExistingFile(path))
-        Require(CreateFolderPath(SplitFolderPath(path)), FileResultFolderFailed);
+NewFolders::NewFolders(const std::wstring& path) {
+    if (IsExistingFile(path) || CreateFolderPath(SplitFolderPath(path), made))
+        return;
+    Remove();
+    throw FileFailure{FileResultFolderFailed};
+}
+
+void NewFolders::Remove() {
+    for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
+        RemoveDirectoryW(folder->c_str());
+    made.clear();
 }
 
 File OpenFileWithFlags(const std::wstring& path, int flags, FileResult missing) {
@@ -47,12 +61,15 @@ File OpenFileWithFlags(const std::wstring& path, int flags, FileResult missing) 
     const DWORD disposition = flags & OpenFlagOpenAlways     ? OPEN_ALWAYS
                               : flags & OpenFlagCreateAlways ? CREATE_ALWAYS
                                                              : OPEN_EXISTING;
-    if (!IsExistingFile(path)) {
-        Require((flags & OpenFlagWrite) != 0, missing);
-        Require(CreateFolderPath(SplitFolderPath(path)), FileResultFolderFailed);
-    }
+    std::optional<NewFolders> folders;
+    if (flags & OpenFlagWrite)
+        folders.emplace(path);
+    else
+        Require(IsExistingFile(path), missing);
     File file(path, access, NoSharing, disposition);
     Require(static_cast<bool>(file), FileResultOpenFailed);
+    if (folders)
+        folders->Keep();
     const HandleTarget target = TargetOf(file.Handle());
     Require(!reading || target == HandleTarget::File, missing);
     Require(target != HandleTarget::Volume, FileResultOpenFailed);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "file_io/files/file_result.h"
 #include "host/file.h"
@@ -16,9 +17,27 @@ enum OpenFlags : int {
 // A file, not a folder.
 bool IsExistingFile(const std::wstring& path);
 
-// Creates the missing folders of a file that is to be written, unless the file exists. Throws
-// FileResultFolderFailed.
-void CreateFoldersOf(const std::wstring& path);
+// The folders made for a file that is to be written, removed again, innermost first, unless the
+// file is kept: a name that cannot be written leaves no folder behind. A folder that holds
+// anything by then stays.
+class NewFolders {
+public:
+    // Makes the missing folders of the file, unless it exists. Throws FileResultFolderFailed, and
+    // leaves no folder then either.
+    explicit NewFolders(const std::wstring& path);
+    NewFolders(const NewFolders&) = delete;
+    NewFolders& operator=(const NewFolders&) = delete;
+    ~NewFolders() { Remove(); }
+
+    // The file is there: its folders stay.
+    void Keep() { made.clear(); }
+
+private:
+    void Remove();
+
+    // Outermost first.
+    std::vector<std::wstring> made;
+};
 
 // Opens a file for this handle alone. A missing file is created, with its folders, only for
 // writing. For reading, a device or a pipe is missing too. A volume or a whole disk is missing for

@@ -33,9 +33,10 @@ void OverwriteFile(const char* name, std::initializer_list<std::string_view> pie
 
 void OverwriteFile(const char* name, const std::function<void(const File&)>& write) {
     const std::wstring path = ToWideFileName(name);
-    CreateFoldersOf(path);
+    NewFolders folders(path);
     ReplaceWholeFile(
         path, [&] { return OpenFileWithFlags(path, OpenFlagWrite | OpenFlagCreateAlways); }, write);
+    folders.Keep();
 }
 
 void WriteWholeFile(const char* name, std::string_view bytes, WriteMode mode) {

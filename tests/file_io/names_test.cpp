@@ -152,15 +152,36 @@ TEST_CASE_FIXTURE(FileMovie,
     }
 }
 
-TEST_CASE_FIXTURE(FileMovie, "what is a device goes by Windows' rules, under Wine too") {
-    // Windows takes COM and LPT with a superscript digit for devices; Wine makes these files.
-    for (const std::string name : {"COM\u00B9", "lpt\u00B3.txt"}) {
-        put(name, "text");
-        CAPTURE(name);
-        CHECK(call("kfReadFile", path(name)) == "");
+TEST_CASE_FIXTURE(FileMovie, "what is a device goes by Windows' rules and by what a name opens") {
+    // Windows takes COM and LPT with a superscript digit for devices; Wine makes these files,
+    // which are then files to the readers as to the writers.
+    if (MakesFilesOfSuperscriptDevices()) {
+        for (const std::string name : {"COM\u00B9", "lpt\u00B3.txt"}) {
+            put(name, "text");
+            CAPTURE(name);
+            CHECK(call("kfReadFile", path(name)) == "text");
+            CHECK(result() == 0);
+            const Value file = call("kfGetFile", path(name), "r");
+            CHECK(call("kfReadLine", file) == "text");
+            call("kfCloseFile", file);
+            // Held by another for itself alone, it is a file in use, not a device.
+            const Value held = call("kfGetFile", path(name), "w");
+            CHECK(call("kfReadFile", path(name)) == "");
+            CHECK(result() == 3);
+            CHECK(call("kfWriteFile", path(name), "lost") == 3);
+            call("kfCloseFile", held);
+        }
+        // Where such a name opens a device, it is one, with a device's codes, and is written in
+        // place.
+        const auto asDevice = PATCH_IMPORT(library.Module(), GetFileType,
+                                           [](auto) -> DWORD { return FILE_TYPE_CHAR; });
+        CHECK(call("kfReadFile", path("COM\u00B9")) == "");
         CHECK(result() == 1);
-        CHECK(call("kfGetFile", path(name), "r") == 0);
+        CHECK(call("kfReadBinFile", path("COM\u00B9")) == List());
         CHECK(result() == 2);
+        CHECK(call("kfWriteFile", path("COM\u00B9"), "device") == 0);
+        CHECK(contents("COM\u00B9") == "device");
+        CHECK(names() == std::vector<std::string>{"COM\u00B9", "lpt\u00B3.txt"});
     }
     // A name in the verbatim form is taken as it stands, and in the device namespace no name of a
     // file is a device's: these name a file called NUL.
@@ -214,4 +235,29 @@ TEST_CASE_FIXTURE(FileMovie, "a volume or a whole disk is never read, written or
     }
     CHECK(writes == 0);
     CHECK(contents("a.txt") == "text");
+}
+
+TEST_CASE_FIXTURE(FileMovie, "a writer leaves no folder for a name that it cannot write") {
+    // Wine opens no console, so no writer can write these; Windows would write into it.
+    const std::tuple<const char*, std::vector<Value>, int> writers[] = {
+        {"kfWriteFile", {"x"}, 3},         {"kfWriteFile", {"x", Key}, 3},
+        {"kfWriteFileUTF8", {"x"}, 3},     {"kfWriteFileUTF16", {"x"}, 3},
+        {"kfWriteFileBF", {"x", Key}, 3},  {"kfWriteBinFile", {List(1)}, 3},
+        {"kfWriteList", {List(1)}, 4},     {"kfAppendFile", {"x"}, 3},
+        {"kfAppendBinFile", {List(1)}, 3}, {"kfInsertFile", {"x"}, 2},
+        {"kfInsertBinFile", {List(1)}, 2}, {"kfGetFile", {"w"}, 0},
+    };
+    for (const std::string name : {"@dv\\x\\con.txt", "@dv\\x\\y\\CONOUT$"}) {
+        for (const auto& [function, rest, answer] : writers) {
+            CAPTURE(name);
+            CAPTURE(std::string(function));
+            std::vector<Value> args = rest;
+            args.insert(args.begin(), name);
+            WithinDeadline(function, [&] { CHECK(apply(function, args) == answer); });
+            CHECK(!exists("dv"));
+        }
+    }
+    // A name that can be written keeps the folders made for it.
+    CHECK(call("kfAppendFile", "@dv\\x\\notes.txt", "x") == 0);
+    CHECK(contents("dv\\x\\notes.txt") == "x");
 }

@@ -3,6 +3,9 @@
 
 #include "host/disk_files.h"
 
+#include "host/windows_handle.h"
+#include "tests/support/devices.h"
+#include "tests/support/import_patch.h"
 #include "tests/support/test_movie.h"
 
 TEST_CASE("a device is known by its name in every form that Windows gives it") {
@@ -20,8 +23,6 @@ TEST_CASE("a device is known by its name in every form that Windows gives it") {
         {L"c:/dir/aux.x.y", true},
         {L"C:prn", true},
         {L"..\\lpt9", true},
-        {L"COM\u00B9", true},
-        {L"lpt\u00B3.log", true},
         {L"CONIN$", true},
         {L"conout$", true},
         // The device namespace: devices named whole, and pipes and mailslots, also a server's.
@@ -73,4 +74,30 @@ TEST_CASE("a narrow name is a device by the same rule, in the code page of the n
         CHECK(NamesDevice(name));
     for (const char* name : {"notes.txt", "\\\\.\\C:\\dir\\f.txt", "\\\\?\\C:\\dir\\NUL", ""})
         CHECK(!NamesDevice(name));
+}
+
+TEST_CASE("a DOS device's name that the system keeps as a path is what that path opens") {
+    if (!MakesFilesOfSuperscriptDevices()) {
+        MESSAGE("skipped: this system takes COM\u00B9 for a device in any folder");
+        return;
+    }
+    const ScratchFolder folder;
+    const auto full = [&](const std::string& name) {
+        const std::string path = folder.path(name);
+        return std::filesystem::path(std::u8string(path.begin(), path.end())).wstring();
+    };
+    folder.put("COM\u00B9.txt", "text");
+    // A file, held by another for itself alone; nothing yet, also in a folder that is missing.
+    const OwnedFileHandle held(CreateFileW(full("COM\u00B9.txt").c_str(), GENERIC_READ, 0, nullptr,
+                                           OPEN_EXISTING, 0, nullptr));
+    REQUIRE(held);
+    for (const char* name : {"COM\u00B9.txt", "lpt\u00B3.log", "missing\\COM\u00B2"}) {
+        CAPTURE(std::string(name));
+        CHECK(!NamesDevice(full(name)));
+    }
+    // What it opens decides, where the name is such a device's: here a device.
+    const auto asDevice = PATCH_IMPORT(GetModuleHandleW(nullptr), GetFileType,
+                                       [](auto) -> DWORD { return FILE_TYPE_CHAR; });
+    CHECK(NamesDevice(full("COM\u00B9.txt")));
+    CHECK(!NamesDevice(full("notes.txt")));
 }

@@ -44,3 +44,7 @@ void WithinDeadline(const std::string& what, const std::function<void()>& statem
     CloseHandle(watchdog);
     CloseHandle(watch.done);
 }
+
+bool MakesFilesOfSuperscriptDevices() {
+    return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+}

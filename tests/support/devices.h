@@ -42,6 +42,10 @@ struct DeviceNames {
                                             "\\\\.\\mailslot\\none"};
 };
 
+// Whether this system makes a file of a name that Windows takes for a device in any folder, COM¹
+// and LPT³ among them, as Wine does, which knows no such device.
+bool MakesFilesOfSuperscriptDevices();
+
 // Ends the test program, saying why, if the statement has not returned within a few seconds: a
 // statement that waits on a device would otherwise hold the test run for good.
 void WithinDeadline(const std::string& what, const std::function<void()>& statement);
