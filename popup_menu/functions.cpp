@@ -12,7 +12,7 @@
 #include "popup_menu/item_path.h"
 #include "popup_menu/items.h"
 #include "popup_menu/list_items.h"
-#include "popup_menu/menu_marks.h"
+#include "popup_menu/menu_ownership.h"
 #include "popup_menu/sub_menus.h"
 #include "popup_menu/tracking.h"
 

@@ -7,7 +7,7 @@
 #include "host/owned_value.h"
 #include "popup_menu/item_path.h"
 #include "popup_menu/items.h"
-#include "popup_menu/menu_marks.h"
+#include "popup_menu/menu_ownership.h"
 #include "popup_menu/sub_menus.h"
 
 namespace {

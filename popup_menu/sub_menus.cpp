@@ -6,7 +6,7 @@
 #include "popup_menu/item_path.h"
 #include "popup_menu/items.h"
 #include "popup_menu/menu_info.h"
-#include "popup_menu/menu_marks.h"
+#include "popup_menu/menu_ownership.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "popup_menu/menu_marks.h"
+#include "popup_menu/menu_ownership.h"
 
 #include <cstddef>
 
