@@ -46,6 +46,7 @@ private:
 
 // The kinds, each with the function that ends it and the value that its maker fails with.
 using OwnedFileHandle = WindowsHandle<HANDLE, CloseHandle, -1>;  // INVALID_HANDLE_VALUE
+using OwnedFileSearch = WindowsHandle<HANDLE, FindClose, -1>;
 using OwnedFileMapping = WindowsHandle<HANDLE, CloseHandle>;
 using OwnedThread = WindowsHandle<HANDLE, CloseHandle>;
 using OwnedRegistryKey = WindowsHandle<HKEY, RegCloseKey>;

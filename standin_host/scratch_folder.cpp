@@ -6,39 +6,40 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "host/windows_handle.h"
+
 namespace standin {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Removes a folder and all that it holds, by a path in the long form, which reaches what it holds
-// whatever the length of their paths.
-void RemoveTree(const std::wstring& folder) {
+// Removes a folder, named in the long form, and all that it holds. Windows takes a name in that
+// form as it is given, whatever the length of the path, so that a name that ends in a dot or a
+// space is removed too, and not looked for without them.
+void RemoveLongFormTree(const std::wstring& folder) {
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &entry);
-    for (BOOL found = search != INVALID_HANDLE_VALUE; found;
-         found = FindNextFileW(search, &entry)) {
-        const std::wstring name = entry.cFileName;
+    const OwnedFileSearch search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    for (bool found = static_cast<bool>(search); found;
+         found = FindNextFileW(search.Get(), &entry)) {
+        const std::wstring_view name = entry.cFileName;
         if (name == L"." || name == L"..")
             continue;
         // A link is removed, never what it leads to; a read-only file as any other.
-        const std::wstring path = folder + L'\\' + name;
+        const std::wstring path = folder + L'\\' + entry.cFileName;
         const DWORD attributes = entry.dwFileAttributes;
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT && attributes & FILE_ATTRIBUTE_DIRECTORY)
             RemoveDirectoryW(path.c_str());
         else if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-            RemoveTree(path);
+            RemoveLongFormTree(path);
         else if (SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL))
             DeleteFileW(path.c_str());
     }
-    if (search != INVALID_HANDLE_VALUE)
-        FindClose(search);
     RemoveDirectoryW(folder.c_str());
 }
 
 void RemoveTree(const fs::path& folder) {
-    RemoveTree(L"\\\\?\\" + folder.wstring());
+    RemoveLongFormTree(L"\\\\?\\" + folder.wstring());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Every other test relies on the stand-in to notice a leak. Here it is shown one of each.
 
+#include "host/windows_handle.h"
 #include "tests/support/test_movie.h"
 
 TEST_CASE("the ledger names what a library gets wrong") {
@@ -61,4 +62,36 @@ TEST_CASE("values are equal by kind and content, names whatever their case") {
                                PropList(), Media("a"),  Point(0, 0), Picture("a")};
     for (const Value& a : different)
         CHECK(std::ranges::count(different, a) == 1);
+}
+
+namespace {
+
+DWORD WINAPI RemoveScratchFolder(void* folder) {
+    delete static_cast<ScratchFolder*>(folder);
+    return 0;
+}
+
+}  // namespace
+
+// Names that end in a dot or a space are reached only in the long form; a cleanup that asked for
+// them in the plain form never returned.
+TEST_CASE("a scratch folder goes with every name in it") {
+    constexpr DWORD PatientMilliseconds = 10'000;
+    auto scratch = std::make_unique<ScratchFolder>();
+    const std::wstring folder = L"\\\\?\\" + std::filesystem::path(scratch->path()).wstring();
+    const auto make = [&](const wchar_t* name) {
+        REQUIRE(OwnedFileHandle(CreateFileW((folder + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_NEW, 0, nullptr)));
+    };
+    make(L"plain.txt");
+    make(L"dot.");
+    make(L"space ");
+    REQUIRE(CreateDirectoryW((folder + L"inner.").c_str(), nullptr));
+    make(L"inner.\\deep.");
+    make(L"inner.\\deep.txt");
+
+    const OwnedThread remover(
+        CreateThread(nullptr, 0, RemoveScratchFolder, scratch.release(), 0, nullptr));
+    REQUIRE(WaitForSingleObject(remover.Get(), PatientMilliseconds) == WAIT_OBJECT_0);
+    CHECK(GetFileAttributesW(folder.c_str()) == INVALID_FILE_ATTRIBUTES);
 }

@@ -32,8 +32,9 @@ TEST_CASE_FIXTURE(Counting, "an owner given what its kind fails with, or null, o
     CHECK(ownsNothing(InvalidFailing(nullptr)));
     CHECK(ownsNothing(NullFailing()));
     CHECK(closed.empty());
-    // The kind that fails with INVALID_HANDLE_VALUE.
+    // The kinds that fail with INVALID_HANDLE_VALUE.
     CHECK(ownsNothing(OwnedFileHandle(INVALID_HANDLE_VALUE)));
+    CHECK(ownsNothing(OwnedFileSearch(INVALID_HANDLE_VALUE)));
 }
 
 TEST_CASE_FIXTURE(Counting, "a handle is closed once, whichever way it leaves its owner") {

@@ -19,7 +19,9 @@ constexpr std::size_t FillerBlockSize = 4096;
 std::optional<std::string> FullVolumeFolder() {
     const char* volume = std::getenv("FULL_VOLUME_FOLDER");
     if (!volume) {
-        MESSAGE("skipped: no small volume was mounted, as the tests do not run as root");
+        MESSAGE(
+            "skipped: this case fills a small volume of its own, which scripts/test mounts "
+            "only when it runs as root; none was given in FULL_VOLUME_FOLDER");
         return std::nullopt;
     }
     std::string folder = LinuxRoot + std::string(volume);
