@@ -49,26 +49,17 @@ ComPtr<IConnectionPoint> RequirePoint(const ComPtr<IConnectionPointContainer>& c
     return point;
 }
 
-// What a connection needs to know of a type.
-struct TypeFacts {
-    explicit TypeFacts(ITypeInfo& type) {
-        const CTypeAttr attributes(type);
-        ThrowIfFailed(attributes.Result(), "Failed to GetTypeAttr");
-        guid = attributes->guid;
-        isDispatch = attributes->typekind == TKIND_DISPATCH;
-        implementedTypes = attributes->cImplTypes;
-    }
+// The attributes of a source, or the failure to read them. A source is chosen, and its sink made,
+// by this one read, so that both agree on what the source is.
+const TYPEATTR& RequireAttributes(const CTypeAttr& attributes) {
+    ThrowIfFailed(attributes.Result(), "Failed to GetTypeAttr");
+    return *attributes;
+}
 
-    GUID guid;
-    bool isDispatch;
-    UINT implementedTypes;
-};
-
-bool IsDispatchable(ITypeInfo& type) {
-    const CTypeAttr attributes(type);
-    return attributes && (attributes->typekind == TKIND_DISPATCH ||
-                          (attributes->typekind == TKIND_INTERFACE &&
-                           (attributes->wTypeFlags & TYPEFLAG_FDISPATCHABLE)));
+bool IsDispatchable(const TYPEATTR& attributes) {
+    return attributes.typekind == TKIND_DISPATCH ||
+           (attributes.typekind == TKIND_INTERFACE &&
+            (attributes.wTypeFlags & TYPEFLAG_FDISPATCHABLE));
 }
 
 }  // namespace
@@ -101,7 +92,10 @@ bool CEventConnection::AdviseDefaultSourceOfObject(const Candidates& candidates)
     ComPtr<ITypeInfo> source;
     ThrowIfFailed(candidates.library->GetTypeInfoOfGuid(iid, source.Receive()),
                   "Failed to GetTypeInfoOfGuid");
-    return TypeFacts(*source).isDispatch && CreateEventSink(point, *source, iid);
+    const CTypeAttr read(*source);
+    const TYPEATTR& attributes = RequireAttributes(read);
+    return attributes.typekind == TKIND_DISPATCH &&
+           CreateEventSink(point, *source, attributes, iid);
 }
 
 bool CEventConnection::AdviseDefaultSourceOfClass(const Candidates& candidates) {
@@ -113,7 +107,7 @@ bool CEventConnection::AdviseDefaultSourceOfClass(const Candidates& candidates) 
     ThrowIfFailed(CallServer(provider, &IProvideClassInfo::GetClassInfo, coClass.Receive()),
                   "Failed to get typeinfo on CoClass");
 
-    const UINT count = TypeFacts(*coClass).implementedTypes;
+    const UINT count = RequireAttributes(CTypeAttr(*coClass)).cImplTypes;
     for (UINT i = 0; i < count; ++i) {
         HREFTYPE reference = 0;
         INT flags = 0;
@@ -124,9 +118,11 @@ bool CEventConnection::AdviseDefaultSourceOfClass(const Candidates& candidates) 
         ComPtr<ITypeInfo> source;
         ThrowIfFailed(coClass->GetRefTypeInfo(reference, source.Receive()),
                       "Failed to GetRefTypeInfo");
-        const TypeFacts facts(*source);
-        if (facts.isDispatch &&
-            CreateEventSink(RequirePoint(candidates.container, facts.guid), *source, facts.guid))
+        const CTypeAttr read(*source);
+        const TYPEATTR& attributes = RequireAttributes(read);
+        if (attributes.typekind == TKIND_DISPATCH &&
+            CreateEventSink(RequirePoint(candidates.container, attributes.guid), *source,
+                            attributes, attributes.guid))
             return true;
     }
     return false;
@@ -148,18 +144,21 @@ bool CEventConnection::AdviseAnySource(const Candidates& candidates) {
 
         IID iid{};
         ComPtr<ITypeInfo> source;
-        if (SUCCEEDED(CallServer(point, &IConnectionPoint::GetConnectionInterface, &iid)) &&
-            SUCCEEDED(candidates.library->GetTypeInfoOfGuid(iid, source.Receive())) &&
-            IsDispatchable(*source) && CreateEventSink(point, *source, iid))
+        if (FAILED(CallServer(point, &IConnectionPoint::GetConnectionInterface, &iid)) ||
+            FAILED(candidates.library->GetTypeInfoOfGuid(iid, source.Receive())))
+            continue;
+        const CTypeAttr attributes(*source);
+        if (attributes && IsDispatchable(*attributes) &&
+            CreateEventSink(point, *source, *attributes, iid))
             return true;
     }
 }
 
 bool CEventConnection::CreateEventSink(const ComPtr<IConnectionPoint>& point, ITypeInfo& source,
-                                       const IID& iid) {
+                                       const TYPEATTR& attributes, const IID& iid) {
     if (!eventSink)
         eventSink = MakeCounted<CEventSink>(owner, eventsHandler);
-    eventSink->Describe(iid, source);
+    eventSink->Describe(iid, source, attributes);
     eventIid = iid;
     IDispatch* sink = eventSink.Get();
     return SUCCEEDED(CallServer(point, &IConnectionPoint::Advise, sink, &adviseCookie));

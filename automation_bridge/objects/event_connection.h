@@ -30,7 +30,9 @@ private:
     bool AdviseDefaultSourceOfClass(const Candidates& candidates);
     bool AdviseAnySource(const Candidates& candidates);
 
-    bool CreateEventSink(const ComPtr<IConnectionPoint>& point, ITypeInfo& source, const IID& iid);
+    // With the attributes by which the source was chosen.
+    bool CreateEventSink(const ComPtr<IConnectionPoint>& point, ITypeInfo& source,
+                         const TYPEATTR& attributes, const IID& iid);
 
     const CSmartWrapper& owner;
     ComPtr<CEventSink> eventSink;

@@ -23,9 +23,8 @@ CGrowArray<HostSymbol> ParameterSymbols(IHostValues& values, ITypeInfo& source, 
 
 }  // namespace
 
-void CEventMap::BuildEventMap(IHostValues& values, ITypeInfo& source) {
-    const CTypeAttr attributes(source);
-    for (UINT i = 0; attributes && i < attributes->cFuncs; ++i) {
+void CEventMap::BuildEventMap(IHostValues& values, ITypeInfo& source, const TYPEATTR& attributes) {
+    for (UINT i = 0; i < attributes.cFuncs; ++i) {
         const CFuncDesc function(source, i);
         const CXString name = function ? HandlerName(MemberNameOf(source, function->memid)) : "";
         const auto handler = NameToSymbol(values, name);

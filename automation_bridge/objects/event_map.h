@@ -17,14 +17,18 @@ public:
         CGrowArray<HostSymbol> paramNames;
     };
 
-    // Events that cannot be read are left out.
-    CEventMap(IHostValues& values, ITypeInfo& source) { BuildEventMap(values, source); }
+    // Knows no event.
+    CEventMap() = default;
+    // From the attributes read of the source. Events that cannot be read are left out.
+    CEventMap(IHostValues& values, ITypeInfo& source, const TYPEATTR& attributes) {
+        BuildEventMap(values, source, attributes);
+    }
 
     // Null for an unknown one. It lives as long as the map.
     const Event* FindEvent(DISPID dispid) const { return events.Find(dispid); }
 
 private:
-    void BuildEventMap(IHostValues& values, ITypeInfo& source);
+    void BuildEventMap(IHostValues& values, ITypeInfo& source, const TYPEATTR& attributes);
 
     CSortedMap<DISPID, Event> events;
 };

@@ -3,19 +3,33 @@
 #include "automation_bridge/objects/event_delivery.h"
 #include "automation_bridge/session/type_description.h"
 
-void CEventSink::Describe(const IID& sourceIid, ITypeInfo& source) {
-    eventMap = MakeCounted<CEventMap>(*owner->hostValues, source);
-    typeInfo = ComPtr<ITypeInfo>(&source);
+void CEventSink::Describe(const IID& sourceIid, ITypeInfo& source, const TYPEATTR& attributes) {
+    // Until the source is known for sure, nothing of its description is served.
     eventIid = sourceIid;
-    const ComPtr<ITypeInfo> vtableSide = VtableSideOf(source);
-    isCalledThroughInvoke = !vtableSide;
-    eventVtable = vtableSide ? VtableFor(sourceIid, *vtableSide) : nullptr;
+    typeInfo = ComPtr<ITypeInfo>(&source);
+    eventMap = MakeCounted<CEventMap>();
+    isCalledThroughInvoke = false;
+    eventVtable = nullptr;
+
+    const CSourceDescription description(source, attributes);
+    switch (description.HowCallsCome()) {
+    case CSourceDescription::Calls::ThroughInvoke:
+        isCalledThroughInvoke = true;
+        break;
+    case CSourceDescription::Calls::ThroughVtable:
+        eventVtable = VtableFor(sourceIid, description);
+        break;
+    case CSourceDescription::Calls::Unknown:
+        break;
+    }
+    if (isCalledThroughInvoke || eventVtable)
+        eventMap = MakeCounted<CEventMap>(*owner->hostValues, source, attributes);
 }
 
-CEventVtable* CEventSink::VtableFor(const IID& sourceIid, ITypeInfo& vtableSide) {
+CEventVtable* CEventSink::VtableFor(const IID& sourceIid, const CSourceDescription& source) {
     if (const auto* made = eventVtables.Find(sourceIid))
         return made->get();
-    auto vtable = CEventVtable::Make(*this, vtableSide);
+    auto vtable = CEventVtable::Make(*this, source);
     CEventVtable* const made = vtable.get();
     if (vtable)
         eventVtables.Insert(sourceIid, std::move(vtable));

@@ -21,9 +21,10 @@ public:
     CEventSink(const CSmartWrapper& owner, const CValueHolder& eventsHandler)
         : owner(&owner), eventsHandler(eventsHandler) {}
 
-    // Becomes a sink for this source interface. One that a source may call through its vtable
-    // is answered with a vtable of its own, or refused when none can be made for it.
-    void Describe(const IID& sourceIid, ITypeInfo& source);
+    // Becomes a sink for this source interface, as the attributes that the connection read of it
+    // say. One that a source may call through its vtable is answered with a vtable of its own; it
+    // is refused when none can be made for it, as one is whose calls cannot be known for sure.
+    void Describe(const IID& sourceIid, ITypeInfo& source, const TYPEATTR& attributes);
     // From now on every event is answered without a look at the owner.
     void Detach() { owner = nullptr; }
 
@@ -48,7 +49,7 @@ private:
     void Deliver(DISPID dispid, const DISPPARAMS& parameters);
     // The table of that interface, made the first time that it is asked for; none when it cannot
     // be made.
-    CEventVtable* VtableFor(const IID& sourceIid, ITypeInfo& vtableSide);
+    CEventVtable* VtableFor(const IID& sourceIid, const CSourceDescription& source);
 
     LibraryInUse libraryInUse;
     const CSmartWrapper* owner;
@@ -56,7 +57,7 @@ private:
     IID eventIid{};
     // eventIid is answered with the sink itself for a pure dispatch interface, else with the
     // vtable made for it, and refused when none could be made.
-    bool isCalledThroughInvoke = true;
+    bool isCalledThroughInvoke = false;
     CEventVtable* eventVtable = nullptr;
     // One table for each interface, kept since a source that was given it may keep it too.
     CSortedMap<IID, std::unique_ptr<CEventVtable>, GuidLess> eventVtables;

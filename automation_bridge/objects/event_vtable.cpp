@@ -424,7 +424,7 @@ struct Level {
 
 // The interface and its bases, nearest first, and the slots of the root below them. None when a
 // base cannot be had, is no vtable interface, or leads back to the interface.
-std::optional<std::pair<std::vector<Level>, UINT>> LevelsOf(ITypeInfo& vtableSide) {
+std::optional<std::pair<std::vector<Level>, UINT>> LevelsOf(const CTypeRead& vtableSide) {
     std::vector<Level> levels;
     UINT rootSlots = 0;
     const BasesWalked walked =
@@ -448,7 +448,7 @@ std::optional<std::pair<std::vector<Level>, UINT>> LevelsOf(ITypeInfo& vtableSid
 // its base's, one method a slot, below the last entry, and leave no slot empty. The sink would fill
 // an empty slot of an interface of IUnknown's with a member of IDispatch's, which a source that
 // calls a method there would call with arguments of another kind.
-std::optional<std::vector<std::optional<CEventVtable::Method>>> SlotsOf(ITypeInfo& vtableSide,
+std::optional<std::vector<std::optional<CEventVtable::Method>>> SlotsOf(const CTypeRead& vtableSide,
                                                                         UINT entries) {
     const auto walked = LevelsOf(vtableSide);
     if (!walked)
@@ -508,40 +508,54 @@ ComPtr<ITypeLib> RegisteredLibraryOf(const TLIBATTR& library) {
     return registered;
 }
 
-// The interface's vtable side as the library registered here describes it. None when the library
-// is not registered, or does not describe the interface.
-ComPtr<ITypeInfo> RegisteredDescriptionOf(ITypeInfo& type) {
+// The interface as the library registered here describes it. None when the library is not
+// registered, or does not describe the interface.
+ComPtr<ITypeInfo> RegisteredDescriptionOf(ITypeInfo& type, const TYPEATTR& attributes) {
     const ComPtr<ITypeLib> library = LibraryOf(type);
     if (!library)
         return {};
     const CTLibAttr libraryAttributes(*library);
-    const CTypeAttr attributes(type);
-    if (!libraryAttributes || !attributes)
+    if (!libraryAttributes)
         return {};
     const ComPtr<ITypeLib> registered = RegisteredLibraryOf(*libraryAttributes);
     ComPtr<ITypeInfo> described;
-    if (!registered || FAILED(registered->GetTypeInfoOfGuid(attributes->guid, described.Receive())))
-        return {};
-    return VtableSideOf(*described);
+    if (registered)
+        registered->GetTypeInfoOfGuid(attributes.guid, described.Receive());
+    return described;
 }
 
 }  // namespace
 
-std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, ITypeInfo& vtableSide) {
+CSourceDescription::CSourceDescription(ITypeInfo& source, const TYPEATTR& attributes)
+    : own(source, attributes) {
+    if (!IsProxy(source))
+        return;
+    if (ComPtr<ITypeInfo> described = RegisteredDescriptionOf(source, attributes)) {
+        isRegistered = true;
+        registered = CTypeRead(std::move(described));
+    }
+}
+
+CSourceDescription::Calls CSourceDescription::HowCallsCome() const {
+    if (!CalledBy())
+        return Calls::Unknown;
+    return IsPureDispinterface(CalledBy().Attributes()) ? Calls::ThroughInvoke
+                                                        : Calls::ThroughVtable;
+}
+
+std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink,
+                                                 const CSourceDescription& source) {
     const std::span entries(EventEntries, EventEntriesEnd);
-    auto described = SlotsOf(vtableSide, entries.size());
+    auto described = SlotsOf(VtableSideOf(source.CalledBy()), entries.size());
     if (!described)
         return {};
-    // A source in another apartment calls through a stub of this one, which lays out each call as
-    // the library registered here says, whatever the source's own description says. Where the
-    // two differ in the bytes of a call, neither can be trusted.
-    if (IsProxy(vtableSide)) {
-        if (const ComPtr<ITypeInfo> registered = RegisteredDescriptionOf(vtableSide)) {
-            auto calledAs = SlotsOf(*registered, entries.size());
-            if (!calledAs || !TakeSameBytes(*described, *calledAs))
-                return {};
-            described = std::move(calledAs);
-        }
+    // A source whose own description is a vtable interface too has said how it calls; where that
+    // is not how its calls arrive, neither description can be trusted. A pure dispatch interface
+    // says nothing of a vtable.
+    if (source.IsRegistered() && !IsPureDispinterface(source.Own().Attributes())) {
+        const auto own = SlotsOf(VtableSideOf(source.Own()), entries.size());
+        if (!own || !TakeSameBytes(*own, *described))
+            return {};
     }
 
     std::vector<const void*> slots(std::max(described->size(), std::size(DispatchSlots)));

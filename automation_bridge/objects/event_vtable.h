@@ -8,6 +8,36 @@
 #include <memory>
 #include <vector>
 
+#include "automation_bridge/session/type_description.h"
+
+// The description that a source's calls are laid out by, read once. That is its own, or for a
+// source in another apartment the library registered here: a stub of this apartment lays out the
+// calls as that library says, whatever the source's own description says.
+class CSourceDescription {
+public:
+    // The attributes are those that the connection read, and stay the caller's.
+    CSourceDescription(ITypeInfo& source, const TYPEATTR& attributes);
+
+    enum class Calls {
+        ThroughInvoke,  // a pure dispatch interface: through IDispatch alone
+        ThroughVtable,  // an interface or a dual one, whose table a caller may call
+        Unknown,        // the description that the calls come by cannot be read
+    };
+    Calls HowCallsCome() const;
+
+    // The source's own description.
+    const CTypeRead& Own() const { return own; }
+    // The one that the calls come by: the registered one where it is used, else the own.
+    const CTypeRead& CalledBy() const { return isRegistered ? registered : own; }
+    // Whether the calls come by the registered library rather than by the own description.
+    bool IsRegistered() const { return isRegistered; }
+
+private:
+    CTypeRead own;
+    bool isRegistered = false;
+    CTypeRead registered;  // empty where its attributes cannot be read
+};
+
 // A source interface's own vtable, for a sink that has only IDispatch's. Each method of the
 // interface takes its arguments from the stack as its type declares them and hands them to the
 // sink's Invoke, under the method's DISPID, as the VARIANTs that a caller of Invoke would pass:
@@ -21,10 +51,10 @@ public:
     // among them), two methods at one slot, an offset that is no whole slot, a slot with no method
     // or beyond the last entry, or bases that do not end. A source could then call a method that
     // leaves its stack, or the x87 registers, out of balance, or an event in place of the sink's
-    // own counts. A description from another apartment is served as the library registered here
-    // describes the interface, which is how a stub calls; none when the two differ in the bytes
-    // of a call.
-    static std::unique_ptr<CEventVtable> Make(IDispatch& sink, ITypeInfo& vtableSide);
+    // own counts. None also where the calls come by the registered library and the source's own
+    // description gives a call other bytes, or cannot be made into a table: neither can then be
+    // trusted.
+    static std::unique_ptr<CEventVtable> Make(IDispatch& sink, const CSourceDescription& source);
 
     // What the source is given as its interface.
     void* Interface() { return this; }

@@ -38,8 +38,7 @@ ComPtr<ITypeInfo> CallableInterfaceOf(ITypeInfo& coClass, UINT interfaceCount) {
 // through the instance's table.
 bool IsPureDispinterface(ITypeInfo& type) {
     const CTypeAttr attributes(type);
-    return attributes && attributes->typekind == TKIND_DISPATCH &&
-           !(attributes->wTypeFlags & TYPEFLAG_FDUAL);
+    return attributes && IsPureDispinterface(*attributes);
 }
 
 // Whether the type is that interface, or implements it. A source of events is not implemented but

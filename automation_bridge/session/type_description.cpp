@@ -92,14 +92,23 @@ ComPtr<ITypeInfo> DispatchViewOf(ITypeInfo& type) {
     return ComPtr<ITypeInfo>(&type);
 }
 
-ComPtr<ITypeInfo> VtableSideOf(ITypeInfo& type) {
-    const CTypeAttr attributes(type);
-    if (!attributes)
+CTypeRead::CTypeRead(ComPtr<ITypeInfo> read) : type(std::move(read)) {
+    if (!type)
+        return;
+    owned = std::make_unique<const CTypeAttr>(*type);
+    if (*owned)
+        attributes = &**owned;
+}
+
+CTypeRead VtableSideOf(const CTypeRead& type) {
+    if (!type)
         return {};
-    if (attributes->typekind == TKIND_INTERFACE)
-        return ComPtr<ITypeInfo>(&type);
-    return attributes->typekind == TKIND_DISPATCH ? ImplementedType(type, Itself)
-                                                  : ComPtr<ITypeInfo>();
+    const TYPEATTR& attributes = type.Attributes();
+    if (attributes.typekind == TKIND_INTERFACE)
+        return CTypeRead(type.Type(), attributes);
+    if (attributes.typekind == TKIND_DISPATCH && (attributes.wTypeFlags & TYPEFLAG_FDUAL))
+        return CTypeRead(ImplementedType(type.Type(), Itself));
+    return {};
 }
 
 HRESULT GetTypeLibName(ITypeLib& library, CXString& name) {

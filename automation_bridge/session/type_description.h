@@ -4,6 +4,7 @@
 
 #include <oaidl.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -88,30 +89,65 @@ enum class BasesWalked {
 // A damaged library can make an interface its own base, or a base of one of its bases.
 constexpr int MostBases = 64;
 
+// A type as one read of its attributes gives it, so that all that is decided of the type agrees.
+// Empty when the attributes cannot be had.
+class CTypeRead {
+public:
+    CTypeRead() = default;
+    // Reads the attributes.
+    explicit CTypeRead(ComPtr<ITypeInfo> type);
+    // Attributes read already, which the caller keeps for as long as this lives.
+    CTypeRead(ITypeInfo& type, const TYPEATTR& attributes) : type(&type), attributes(&attributes) {}
+
+    explicit operator bool() const { return attributes != nullptr; }
+    ITypeInfo& Type() const { return *type; }
+    const TYPEATTR& Attributes() const { return *attributes; }
+
+private:
+    ComPtr<ITypeInfo> type;
+    std::unique_ptr<const CTypeAttr> owned;
+    const TYPEATTR* attributes = nullptr;
+};
+
 // Shows `visit` the type and then each of its bases, nearest first, each with its attributes,
-// for as long as it answers true, and at most MostBases bases.
+// for as long as it answers true, and at most MostBases bases. The type is shown with the
+// attributes read of it already.
 template <class Visit>
-BasesWalked WalkBases(ITypeInfo& type, Visit visit) {
-    ComPtr<ITypeInfo> level(&type);
-    for (int bases = 0;; ++bases) {
+BasesWalked WalkBases(const CTypeRead& type, Visit visit) {
+    if (!type)
+        return BasesWalked::Unreadable;
+    if (!visit(type.Type(), type.Attributes()))
+        return BasesWalked::Stopped;
+    ComPtr<ITypeInfo> level(&type.Type());
+    for (int bases = 1; bases <= MostBases; ++bases) {
+        level = ImplementedType(*level, 0);
+        if (!level)
+            return BasesWalked::Unreadable;
         const CTypeAttr attributes(*level);
         if (!attributes)
             return BasesWalked::Unreadable;
         if (!visit(*level, *attributes))
             return BasesWalked::Stopped;
-        if (bases == MostBases)
-            return BasesWalked::Endless;
-        level = ImplementedType(*level, 0);
-        if (!level)
-            return BasesWalked::Unreadable;
     }
+    return BasesWalked::Endless;
+}
+template <class Visit>
+BasesWalked WalkBases(ITypeInfo& type, Visit visit) {
+    return WalkBases(CTypeRead(ComPtr<ITypeInfo>(&type)), visit);
+}
+
+// Whether the type is called through IDispatch alone. The dispatch side of a dual interface is
+// not: its members may also be called through the interface's table.
+inline bool IsPureDispinterface(const TYPEATTR& attributes) {
+    return attributes.typekind == TKIND_DISPATCH && !(attributes.wTypeFlags & TYPEFLAG_FDUAL);
 }
 
 // The dispatch side of a dual interface; any other type as it is.
 ComPtr<ITypeInfo> DispatchViewOf(ITypeInfo& type);
 // The vtable side of an interface: the interface itself, or the other side of a dual dispatch
-// interface. None for a pure dispatch interface, which is called through Invoke alone.
-ComPtr<ITypeInfo> VtableSideOf(ITypeInfo& type);
+// interface, read once. Empty for any other type, a pure dispatch interface among them, and for a
+// dual whose other side cannot be read.
+CTypeRead VtableSideOf(const CTypeRead& type);
 
 // Names are in the system code page.
 HRESULT GetTypeLibName(ITypeLib& library, CXString& name);

@@ -556,6 +556,132 @@ TEST_CASE_FIXTURE(DescribedMovie,
     }
 }
 
+namespace {
+
+enum class Served { ThroughInvoke, ThroughVtable, Refused };
+
+// The interface of the described sources below: Single(A) at the first slot after IDispatch's.
+const std::vector<DescribedMethod> SingleMethod = {{L"Single", 1, FirstOffset, 1}};
+constexpr DISPID SingleEvent = 1;
+
+// Fires Single(5) at what the sink gave the source, as a source of that kind calls, and checks that
+// it is heard, with the stack as the source left it.
+void CheckServed(const DescribedSource& source, Served served, const Listener& listener) {
+    const Value heard = List(Heard("Single", {{"A", 5}}));
+    if (served == Served::Refused) {
+        CHECK(source.answered == E_NOINTERFACE);
+        return;
+    }
+    REQUIRE(source.events);
+    InterfacePtr<IDispatch> sink;
+    REQUIRE(source.events->QueryInterface(IID_IDispatch, sink.ReceiveUntyped()) == S_OK);
+    if (served == Served::ThroughInvoke) {
+        // The sink itself, which no source may call through a vtable of its interface.
+        CHECK(sink.Get() == source.events.Get());
+        Variant argument = Long(5);
+        DISPPARAMS parameters{&argument, nullptr, 1, 0};
+        CHECK(sink->Invoke(SingleEvent, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr, nullptr,
+                           nullptr) == S_OK);
+    } else {
+        CHECK(sink.Get() != source.events.Get());
+        const VtableCall call =
+            CallThroughVtable(source.events.Get(), FirstSlot, StackArguments().Push(5));
+        CHECK(call.result == S_OK);
+        CHECK(call.drift == 0);
+        CHECK(call.registersKept);
+    }
+    CHECK(listener.takeEvents() == heard);
+}
+
+}  // namespace
+
+TEST_CASE_FIXTURE(DescribedMovie, "a source is served as one read of its description says") {
+    const InterfacePtr<ITypeInfo> saved = SavedEventsInterface(path("described.tlb"), SingleMethod);
+    struct Case {
+        std::string what;
+        std::function<void(ForwardingType&)> lie;
+        // Served through the vtable when a connection is made at all.
+        std::optional<Served> served;
+    };
+    // Each source is wrapped first, and lies from its connect on.
+    const auto connectLying = [&](const std::function<void(ForwardingType&)>& lie) {
+        InterfacePtr<ForwardingType> type;
+        *type.Receive() = new ForwardingType(saved);
+        lies.push_back(type);
+        const InterfacePtr source = wrap(InterfacePtr<ITypeInfo>(type.Get()));
+        type->typeAttrReads = 0;
+        lie(*type);
+        listen();
+        return std::pair(source, type->typeAttrReads);
+    };
+    const int reads = connectLying([](ForwardingType&) {}).second;
+    described.set("EventsHandler", Value());
+    REQUIRE(reads > 0);
+
+    std::vector<Case> cases = {
+        {"a pure dispatch interface",
+         [](ForwardingType& type) { type.LieAboutKind(TKIND_DISPATCH, TYPEFLAG_FDISPATCHABLE); },
+         Served::ThroughInvoke},
+        // Whose vtable a source may call, and which has no other side to build one from.
+        {"a dual without its interface",
+         [](ForwardingType& type) {
+             type.LieAboutKind(TKIND_DISPATCH, TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE);
+         },
+         Served::Refused},
+    };
+    for (int read = 1; read <= reads; ++read) {
+        cases.push_back(
+            {"an interface, then a pure dispatch interface after read " + std::to_string(read),
+             [read](ForwardingType& type) {
+                 type.LieAboutKind(TKIND_DISPATCH, TYPEFLAG_FDISPATCHABLE, read);
+             },
+             Served::ThroughVtable});
+        cases.push_back({"an interface whose read " + std::to_string(read) + " fails",
+                         [read](ForwardingType& type) { type.FailTypeAttrRead(read); },
+                         {}});
+    }
+    for (const Case& row : cases) {
+        CAPTURE(row.what);
+        const auto [source, _] = connectLying(row.lie);
+        if (row.served)
+            CheckServed(*source, *row.served, listener);
+        else if (source->answered == S_OK)
+            CheckServed(*source, Served::ThroughVtable, listener);
+        CHECK(listener.takeEvents() == List());
+        described.set("EventsHandler", Value());
+    }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie, "a source in another apartment is called as its stub calls") {
+    // The bridge's session puts this thread in an apartment of its own before the first proxy.
+    const Value session = create();
+    InterfacePtr<ITypeInfo> registered;
+    REQUIRE(server.typeLibrary->GetTypeInfoOfGuid(IID_ICustomEvents, registered.Receive()) == S_OK);
+    // The registered library says that ICustomEvents is a vtable interface, and the stub that
+    // serves the source's calls here calls it so.
+    InterfacePtr<ForwardingType> type;
+    *type.Receive() = new ForwardingType(registered);
+    type->LieAboutKind(TKIND_DISPATCH, TYPEFLAG_FDISPATCHABLE);
+    InterfacePtr<DescribedSource> source;
+    *source.Receive() = new DescribedSource(InterfacePtr<ITypeInfo>(type.Get()));
+    {
+        OtherApartment apartment;
+        described = fromCom(Dispatch(apartment.proxyTo(*source).Get()));
+        listen();
+        CHECK(source->answered == S_OK);
+        VtableCall call{};
+        apartment.run([&] {
+            call = CallThroughVtable(source->events.Get(), FirstSlot, StackArguments().Push(5));
+        });
+        CHECK(call.result == S_OK);
+        CHECK(call.drift == 0);
+        CHECK(listener.takeEvents() == List(Heard("Single", {{"Detail", 5}})));
+        described.set("EventsHandler", Value());
+        CHECK(FailureOf(described) == NoFailure);
+        described = {};
+    }
+}
+
 TEST_CASE_FIXTURE(DescribedMovie, "a description whose types do not hold together is refused") {
     const InterfacePtr<ITypeInfo> saved =
         SavedEventsInterface(path("described.tlb"),
