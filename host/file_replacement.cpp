@@ -200,8 +200,10 @@ std::optional<TargetFile> OpenTarget(const std::wstring& name, bool& refused) {
     const bool withSecurity = KeepsWindowsSecurity();
     // The audit list comes along only where the process holds the right to read it.
     SECURITY_INFORMATION parts = OwnerAndAccess | SACL_SECURITY_INFORMATION;
+    // The long form past the plain form's limit, as for the new file and the rename.
+    const std::wstring path = LongFormOf(name);
     const auto open = [&](DWORD access) {
-        return CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES | access, AnySharing, nullptr,
+        return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | access, AnySharing, nullptr,
                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     };
     HANDLE opened = open(withSecurity ? READ_CONTROL | ACCESS_SYSTEM_SECURITY : READ_CONTROL);
@@ -216,7 +218,7 @@ std::optional<TargetFile> OpenTarget(const std::wstring& name, bool& refused) {
         // place, it makes the file where it leads, and stays a link.
         const DWORD error = GetLastError();
         refused = error != ERROR_FILE_NOT_FOUND ||
-                  GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
+                  GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
         SetLastError(error);
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 
 #include "standin_host/system_md5.h"
 #include "tests/support/devices.h"
+#include "tests/support/import_patch.h"
 #include "tests/support/test_movie.h"
 
 namespace {
@@ -110,6 +111,32 @@ TEST_CASE_FIXTURE(NamesMovie,
         CHECK(md5.call("getLastError") == 0);
     }
     CHECK(call("kfReadFile", plain) == "abcabc");
+}
+
+TEST_CASE_FIXTURE(NamesMovie,
+                  "a long name is saved safely where plain paths stop at 260 characters") {
+    // As Windows refuses them to a process that has not asked for long paths.
+    const auto limited =
+        PATCH_IMPORT(Load("Tamberlo").Module(), CreateFileW, [](const wchar_t* name, auto... rest) {
+            const std::wstring_view path = name;
+            if (path.size() >= MAX_PATH && !path.starts_with(L"\\\\")) {
+                SetLastError(ERROR_PATH_NOT_FOUND);
+                return INVALID_HANDLE_VALUE;
+            }
+            return CreateFileW(name, rest...);
+        });
+    const std::string name = longPath(LongPathLength);
+    const Value bytes = binary("abc");
+    for (int save = 0; save < 2; ++save) {
+        const auto before = IdentityOf(name);
+        CHECK(bytes.call("WriteToFile", name) == 3);
+        CheckNoFailure(bytes);
+        CHECK(IdentityOf(name) != before);
+    }
+    CHECK(bytes.call("AppendToFile", name) == 3);
+    CHECK(bytes.call("ReadFromFile", name) == 6);
+    CheckNoFailure(bytes);
+    CHECK(bytes.get("String") == "abcabc");
 }
 
 TEST_CASE_FIXTURE(NamesMovie, "a name of a device that opens a file is a file to every library") {
