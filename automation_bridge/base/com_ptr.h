@@ -4,6 +4,9 @@
 
 #include <unknwn.h>
 
+#include <concepts>
+#include <utility>
+
 #include "automation_bridge/base/error.h"
 #include "automation_bridge/base/guards.h"
 #include "host/interface_ptr.h"
@@ -51,11 +54,17 @@ public:
     }
 };
 
-// Calls a method of somebody else's object inside a guard of its own.
+// Calls a method of somebody else's object inside a guard of its own, so that no frame of ours
+// lies between the guard and the server's code: its crash then skips none of our destructors.
 template <class Interface, class Method, class... Args>
-HRESULT CallServer(const ComPtr<Interface>& object, Method method, Args&&... args) {
-    Interface& target = *object;
+requires std::derived_from<Interface, IUnknown>
+auto CallServer(Interface& target, Method method, Args&&... args) {
     return SeTranslatorGuard([&] { return (target.*method)(args...); });
+}
+
+template <class Interface, class Method, class... Args>
+auto CallServer(const ComPtr<Interface>& object, Method method, Args&&... args) {
+    return CallServer(*object, method, std::forward<Args>(args)...);
 }
 
 // The count that the object reports of itself; 0 for none.

@@ -26,6 +26,20 @@ auto SeTranslatorGuard(Body body) {
     }
 }
 
+// Sets the flag while the body runs, and clears it however the body ends. The body runs under a
+// guard of its own, so that a fault in it cannot skip the clearing, as it would a destructor.
+template <class Body>
+void WhileSet(bool& flag, Body body) {
+    flag = true;
+    try {
+        SeTranslatorGuard(body);
+    } catch (...) {
+        flag = false;
+        throw;
+    }
+    flag = false;
+}
+
 // False when so little of the thread's stack is left that an overflow could not be recovered from.
 bool HasStackToSpare();
 

@@ -6,16 +6,6 @@
 
 namespace {
 
-// Sets a flag for as long as it lives.
-struct ScopedFlag {
-    explicit ScopedFlag(bool& flag) : flag(flag) { flag = true; }
-    ScopedFlag(const ScopedFlag&) = delete;
-    ScopedFlag& operator=(const ScopedFlag&) = delete;
-    ~ScopedFlag() { flag = false; }
-
-    bool& flag;
-};
-
 ComPtr<IConnectionPointContainer> ContainerOf(const ComPtr<IDispatch>& object) {
     ComPtr<IConnectionPointContainer> container;
     ThrowIfFailed(container.Query(*object), "Failed to get IConnectionPointContainer");
@@ -35,7 +25,7 @@ ComPtr<ITypeLib> RequireLibrary(const ComPtr<IDispatch>& object) {
         "Failed to get GetTypeInfo");
     ComPtr<ITypeLib> library;
     UINT index = 0;
-    ThrowIfFailed(type->GetContainingTypeLib(library.Receive(), &index),
+    ThrowIfFailed(CallServer(type, &ITypeInfo::GetContainingTypeLib, library.Receive(), &index),
                   "Failed to get GetContainingTypeLib");
     return library;
 }
@@ -73,10 +63,11 @@ struct CEventConnection::Candidates {
 void CEventConnection::Advise(const ComPtr<IDispatch>& object) {
     if (advised || isAdvising)
         return;
-    const ScopedFlag advising(isAdvising);
-    const Candidates candidates{object, ContainerOf(object), RequireLibrary(object)};
-    advised = AdviseDefaultSourceOfObject(candidates) || AdviseDefaultSourceOfClass(candidates) ||
-              AdviseAnySource(candidates);
+    WhileSet(isAdvising, [&] {
+        const Candidates candidates{object, ContainerOf(object), RequireLibrary(object)};
+        advised = AdviseDefaultSourceOfObject(candidates) ||
+                  AdviseDefaultSourceOfClass(candidates) || AdviseAnySource(candidates);
+    });
 }
 
 bool CEventConnection::AdviseDefaultSourceOfObject(const Candidates& candidates) {
@@ -90,8 +81,9 @@ bool CEventConnection::AdviseDefaultSourceOfObject(const Candidates& candidates)
 
     const ComPtr<IConnectionPoint> point = RequirePoint(candidates.container, iid);
     ComPtr<ITypeInfo> source;
-    ThrowIfFailed(candidates.library->GetTypeInfoOfGuid(iid, source.Receive()),
-                  "Failed to GetTypeInfoOfGuid");
+    ThrowIfFailed(
+        CallServer(candidates.library, &ITypeLib::GetTypeInfoOfGuid, iid, source.Receive()),
+        "Failed to GetTypeInfoOfGuid");
     const CTypeAttr read(*source);
     const TYPEATTR& attributes = RequireAttributes(read);
     return attributes.typekind == TKIND_DISPATCH &&
@@ -111,12 +103,12 @@ bool CEventConnection::AdviseDefaultSourceOfClass(const Candidates& candidates) 
     for (UINT i = 0; i < count; ++i) {
         HREFTYPE reference = 0;
         INT flags = 0;
-        if (FAILED(coClass->GetRefTypeOfImplType(i, &reference)) ||
-            FAILED(coClass->GetImplTypeFlags(i, &flags)) ||
+        if (FAILED(CallServer(coClass, &ITypeInfo::GetRefTypeOfImplType, i, &reference)) ||
+            FAILED(CallServer(coClass, &ITypeInfo::GetImplTypeFlags, i, &flags)) ||
             (flags & DefaultSource) != DefaultSource)
             continue;
         ComPtr<ITypeInfo> source;
-        ThrowIfFailed(coClass->GetRefTypeInfo(reference, source.Receive()),
+        ThrowIfFailed(CallServer(coClass, &ITypeInfo::GetRefTypeInfo, reference, source.Receive()),
                       "Failed to GetRefTypeInfo");
         const CTypeAttr read(*source);
         const TYPEATTR& attributes = RequireAttributes(read);
@@ -145,7 +137,8 @@ bool CEventConnection::AdviseAnySource(const Candidates& candidates) {
         IID iid{};
         ComPtr<ITypeInfo> source;
         if (FAILED(CallServer(point, &IConnectionPoint::GetConnectionInterface, &iid)) ||
-            FAILED(candidates.library->GetTypeInfoOfGuid(iid, source.Receive())))
+            FAILED(CallServer(candidates.library, &ITypeLib::GetTypeInfoOfGuid, iid,
+                              source.Receive())))
             continue;
         const CTypeAttr attributes(*source);
         if (attributes && IsDispatchable(*attributes) &&

@@ -13,8 +13,8 @@ constexpr UINT MostNames = 128;
 template <class Source>
 HRESULT ReadName(Source& source, LONG which, CXString& name) {
     CBString wide;
-    const HRESULT result =
-        source.GetDocumentation(which, wide.Receive(), nullptr, nullptr, nullptr);
+    const HRESULT result = CallServer(source, &Source::GetDocumentation, which, wide.Receive(),
+                                      nullptr, nullptr, nullptr);
     name = wide.ToText();
     return result;
 }
@@ -69,15 +69,15 @@ ComPtr<ITypeInfo> TypeInfoOf(const ComPtr<IDispatch>& object) {
 ComPtr<ITypeLib> LibraryOf(ITypeInfo& type) {
     ComPtr<ITypeLib> library;
     UINT index = 0;
-    type.GetContainingTypeLib(library.Receive(), &index);
+    CallServer(type, &ITypeInfo::GetContainingTypeLib, library.Receive(), &index);
     return library;
 }
 
 ComPtr<ITypeInfo> ImplementedType(ITypeInfo& type, UINT index) {
     HREFTYPE reference = 0;
     ComPtr<ITypeInfo> implemented;
-    if (SUCCEEDED(type.GetRefTypeOfImplType(index, &reference)))
-        type.GetRefTypeInfo(reference, implemented.Receive());
+    if (SUCCEEDED(CallServer(type, &ITypeInfo::GetRefTypeOfImplType, index, &reference)))
+        CallServer(type, &ITypeInfo::GetRefTypeInfo, reference, implemented.Receive());
     return implemented;
 }
 
@@ -120,8 +120,8 @@ CXString QualifiedNameOf(ITypeInfo& type) {
     UINT index = 0;
     CXString libraryName;
     CXString typeName;
-    if (FAILED(type.GetContainingTypeLib(library.Receive(), &index)) || !library ||
-        FAILED(ReadName(*library, index, typeName)))
+    if (FAILED(CallServer(type, &ITypeInfo::GetContainingTypeLib, library.Receive(), &index)) ||
+        !library || FAILED(ReadName(*library, index, typeName)))
         return {};
     GetTypeLibName(*library, libraryName);
     return libraryName + "." + typeName;
@@ -138,7 +138,8 @@ std::optional<std::vector<CBString>> ParameterNamesOf(ITypeInfo& type, MEMBERID 
     names.reserve(MostNames);
     BSTR received[MostNames] = {};
     UINT count = 0;
-    if (FAILED(type.GetNames(method, received, MostNames, &count)) || count == 0)
+    if (FAILED(CallServer(type, &ITypeInfo::GetNames, method, received, MostNames, &count)) ||
+        count == 0)
         return std::nullopt;
 
     const CBString methodName = CBString::Adopt(received[0]);

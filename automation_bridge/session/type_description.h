@@ -11,7 +11,8 @@
 #include "automation_bridge/base/bstring.h"
 #include "automation_bridge/base/com_ptr.h"
 
-// Reading type information. What cannot be had comes back empty.
+// Reading type information. What cannot be had comes back empty. A type's code is its server's,
+// so every call into it runs inside a guard of its own (CallServer).
 
 // A damaged library can make a type hold itself: a pointer that points to itself, an array of
 // itself, an alias that stands for itself, or a chain of them deeper than a stack could follow.
@@ -29,13 +30,14 @@ inline bool IsWhole(const TLIBATTR&) {
 }
 
 // Borrows a descriptor from its owner and hands it back. Empty when the owner refused it, or gave
-// one that does not hold together, which nothing is then given to read.
+// one that does not hold together, which nothing is then given to read. The owner's code runs
+// inside a guard of its own: a crash while it lends is raised at the borrowing.
 template <class Owner, class Descriptor, auto Get, auto Return>
 class CDescriptor {
 public:
     template <class... Index>
     explicit CDescriptor(Owner& source, Index... index)
-        : owner(&source), result((source.*Get)(index..., &descriptor)) {
+        : owner(&source), result(CallServer(source, Get, index..., &descriptor)) {
         if (FAILED(result))
             descriptor = nullptr;
         else if (descriptor && !IsWhole(*descriptor))

@@ -223,6 +223,7 @@ public:
         return real->GetTypeInfoType(index, kind);
     }
     HRESULT __stdcall GetTypeInfoOfGuid(REFGUID id, ITypeInfo** out) override {
+        type->Read();
         if (attributes && id == attributes->guid)
             return GiveTo(type.Get(), out);
         return real->GetTypeInfoOfGuid(id, out);
@@ -309,6 +310,15 @@ void ForwardingType::FailTypeAttrRead(int read) {
     failingRead = read;
 }
 
+void ForwardingType::CrashAtRead(int read) {
+    readsBeforeCrash = read;
+}
+
+void ForwardingType::Read() {
+    if (readsBeforeCrash > 0 && --readsBeforeCrash == 0)
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+}
+
 HRESULT ForwardingType::QueryInterface(REFIID interfaceId, void** object) {
     const bool isOwn = interfaceId == IID_IUnknown || interfaceId == IID_ITypeInfo;
     return GiveTo(isOwn ? this : nullptr, reinterpret_cast<ForwardingType**>(object));
@@ -331,6 +341,7 @@ struct LyingAttributes {
 
 HRESULT ForwardingType::GetTypeAttr(TYPEATTR** attributes) {
     *attributes = nullptr;
+    Read();
     if (++typeAttrReads == failingRead)
         return E_UNEXPECTED;
     TYPEATTR* told = nullptr;
@@ -363,6 +374,7 @@ struct LyingFunction {
 };
 
 HRESULT ForwardingType::GetFuncDesc(UINT index, FUNCDESC** function) {
+    Read();
     FUNCDESC* told = nullptr;
     if (const HRESULT result = real->GetFuncDesc(index, &told); FAILED(result))
         return result;
@@ -398,15 +410,19 @@ void ForwardingType::ReleaseFuncDesc(FUNCDESC* function) {
 }
 
 HRESULT ForwardingType::GetVarDesc(UINT index, VARDESC** variable) {
+    Read();
     return real->GetVarDesc(index, variable);
 }
 HRESULT ForwardingType::GetNames(MEMBERID member, BSTR* names, UINT most, UINT* count) {
+    Read();
     return real->GetNames(member, names, most, count);
 }
 HRESULT ForwardingType::GetRefTypeOfImplType(UINT index, HREFTYPE* reference) {
+    Read();
     return real->GetRefTypeOfImplType(index, reference);
 }
 HRESULT ForwardingType::GetImplTypeFlags(UINT index, INT* flags) {
+    Read();
     return real->GetImplTypeFlags(index, flags);
 }
 HRESULT ForwardingType::GetIDsOfNames(LPOLESTR* names, UINT count, MEMBERID* members) {
@@ -418,6 +434,7 @@ HRESULT ForwardingType::Invoke(void* instance, MEMBERID member, WORD flags, DISP
 }
 HRESULT ForwardingType::GetDocumentation(MEMBERID member, BSTR* name, BSTR* text, DWORD* context,
                                          BSTR* helpFile) {
+    Read();
     return real->GetDocumentation(member, name, text, context, helpFile);
 }
 HRESULT ForwardingType::GetDllEntry(MEMBERID member, INVOKEKIND kind, BSTR* dll, BSTR* name,
@@ -425,6 +442,7 @@ HRESULT ForwardingType::GetDllEntry(MEMBERID member, INVOKEKIND kind, BSTR* dll,
     return real->GetDllEntry(member, kind, dll, name, ordinal);
 }
 HRESULT ForwardingType::GetRefTypeInfo(HREFTYPE reference, ITypeInfo** type) {
+    Read();
     HREFTYPE baseReference = 0;
     const bool isBase =
         SUCCEEDED(real->GetRefTypeOfImplType(0, &baseReference)) && reference == baseReference;
@@ -449,6 +467,7 @@ HRESULT ForwardingType::GetMops(MEMBERID member, BSTR* marshaling) {
     return real->GetMops(member, marshaling);
 }
 HRESULT ForwardingType::GetContainingTypeLib(ITypeLib** library, UINT* index) {
+    Read();
     InterfacePtr<ITypeLib> realLibrary;
     UINT realIndex = 0;
     if (const HRESULT result = real->GetContainingTypeLib(realLibrary.Receive(), &realIndex);

@@ -79,6 +79,9 @@ public:
     void LieAboutKind(TYPEKIND kind, WORD typeFlags, int truthfulReads = 0);
     // The read of its attributes of that number fails, as typeAttrReads counts them.
     void FailTypeAttrRead(int read);
+    // Its read of the description that many reads from now crashes, once: of attributes, members,
+    // names, implemented types and the library.
+    void CrashAtRead(int read);
     // How often the base has been asked for.
     int baseLookups = 0;
     // How often its attributes have been read, by anyone but its library.
@@ -114,6 +117,7 @@ public:
 private:
     class Library;
     ~ForwardingType();
+    void Read();
 
     LONG references = 1;
     const InterfacePtr<ITypeInfo> real;
@@ -133,6 +137,7 @@ private:
     };
     std::optional<Kind> kind;
     int failingRead = 0;
+    int readsBeforeCrash = 0;
 };
 
 // Another apartment of this process, where an object lives for as long as this does. What is called

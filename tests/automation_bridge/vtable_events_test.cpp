@@ -1,10 +1,12 @@
 // Events that a source fires through its own interface's vtable, in this process and from another.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/automation_bridge/described_events.h"
@@ -650,6 +652,53 @@ TEST_CASE_FIXTURE(DescribedMovie, "a source is served as one read of its descrip
         CHECK(listener.takeEvents() == List());
         described.set("EventsHandler", Value());
     }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a connection that faults once is recorded, and the next one is made") {
+    const InterfacePtr<ITypeInfo> saved = SavedEventsInterface(path("described.tlb"), SingleMethod);
+    InterfacePtr<ForwardingType> type;
+    *type.Receive() = new ForwardingType(saved);
+    const InterfacePtr source = wrap(InterfacePtr<ITypeInfo>(type.Get()));
+    const auto connectAgain = [&] {
+        listen();
+        CheckServed(*source, Served::ThroughVtable, listener);
+        described.set("EventsHandler", Value());
+        CHECK_FALSE(source->events);
+    };
+
+    // The sink keeps the description of the source that it was last made for.
+    connectAgain();
+    const ULONG references = ReferencesTo(*type);
+
+    // The source's own code faults at each of the reads that a connection makes, and everything
+    // that was read before is let go of.
+    constexpr int MostReads = 200;
+    bool crashed = true;
+    for (int read = 1; crashed && read < MostReads; ++read) {
+        CAPTURE(read);
+        checkLeavesNothing([&] {
+            type->CrashAtRead(read);
+            described.set("EventsHandler", listener.object);
+            crashed = IsCrash(FailureOf(described), "ACCESS_VIOLATION");
+            type->CrashAtRead(0);
+            connectAgain();
+            CHECK(ReferencesTo(*type) == references);
+        });
+    }
+    CHECK_FALSE(crashed);
+
+    // The fault is in the reading of the memory that the source lends, once.
+    constexpr std::uintptr_t Unmapped = 16;
+    bool lied = false;
+    type->LieAboutFunction(0, [&lied](FUNCDESC& function) {
+        if (!std::exchange(lied, true))
+            function.lprgelemdescParam = reinterpret_cast<ELEMDESC*>(Unmapped);
+    });
+    described.set("EventsHandler", listener.object);
+    CHECK(IsCrash(FailureOf(described), "ACCESS_VIOLATION"));
+    REQUIRE(lied);
+    connectAgain();
 }
 
 TEST_CASE_FIXTURE(DescribedMovie, "a source in another apartment is called as its stub calls") {
