@@ -73,6 +73,31 @@ void StoreThrough(const VARIANT& reference, CVariant value) {
                      reinterpret_cast<char*>(&value.llVal));
 }
 
+// The caller's arrays of arguments and of their names, copied under a guard of their own before
+// the delivery holds anything, so that a fault in reading them is raised with nothing of ours to
+// let go of. What an argument refers to is read and written under each conversion's own guard.
+// The room is made first, since a fault inside the guard would skip the frees of a copy that
+// allocates.
+class CCopiedArguments {
+public:
+    explicit CCopiedArguments(const DISPPARAMS& given)
+        : values(given.cArgs), named(std::min(given.cNamedArgs, given.cArgs)) {
+        SeTranslatorGuard([&] {
+            std::copy_n(given.rgvarg, values.size(), values.begin());
+            std::copy_n(given.rgdispidNamedArgs, named.size(), named.begin());
+        });
+    }
+
+    DISPPARAMS Parameters() {
+        return {values.data(), named.data(), static_cast<UINT>(values.size()),
+                static_cast<UINT>(named.size())};
+    }
+
+private:
+    std::vector<VARIANT> values;
+    std::vector<DISPID> named;
+};
+
 // Neither void nor null converts back into what it came from, so a by-reference argument that
 // arrives as one of them is written back only when a handler has made it something else.
 enum class Content { Something, Void, Null };
@@ -86,7 +111,9 @@ Content ContentOf(const CValueHolder& value) {
 }  // namespace
 
 void DeliverEvent(const CSmartWrapper& wrapper, const HostValue& handler,
-                  const CEventMap::Event& event, const DISPPARAMS& parameters) {
+                  const CEventMap::Event& event, const DISPPARAMS& given) {
+    CCopiedArguments copied(given);
+    const DISPPARAMS parameters = copied.Parameters();
     CValueHolder listValue = wrapper.NewValue();
     const CListRef list = CListRef::NewPropList(wrapper, listValue);
     std::vector<Content> arrivedAs;

@@ -144,4 +144,15 @@ TEST_CASE_FIXTURE(Movie, "an event argument that points nowhere does not crash t
     DISPPARAMS parameters{&wild, nullptr, 1, 0};
     CHECK(server.sink->Invoke(ChangeEvent, IID_NULL, 0, DISPATCH_METHOD, &parameters, nullptr,
                               nullptr, nullptr) == S_OK);
+    CHECK(listener.takeEvents() == List(Heard("Change", {{"Text", Value()}})));
+
+    // Nor do arguments that are nowhere; and what the delivery held is let go of.
+    checkLeavesNothing([&] {
+        DISPPARAMS nowhere{nullptr, nullptr, 2, 1};
+        CHECK(server.sink->Invoke(ChangeEvent, IID_NULL, 0, DISPATCH_METHOD, &nowhere, nullptr,
+                                  nullptr, nullptr) == S_OK);
+    });
+    CHECK(listener.takeEvents() == List());
+    CHECK(probe.call("FireChange", "text") == 0);
+    CHECK(listener.takeEvents() == List(Heard("Change", {{"Text", "text"}, {"Cancel", 0}})));
 }
