@@ -172,6 +172,5 @@ void CEventConnection::Close(const ComPtr<IDispatch>& object) noexcept {
     // First, because disconnecting may dispatch messages, and with them one last event.
     eventSink->Detach();
     IgnoringErrors([&] { Unadvise(object); });
-    // COM keeps the stub of an object that counts its own external connections until told not to.
-    IgnoringErrors([&] { CoDisconnectObject(static_cast<IDispatch*>(eventSink.Get()), 0); });
+    IgnoringErrors([&] { eventSink->Disconnect(); });
 }

@@ -68,9 +68,22 @@ DWORD CEventSink::AddConnection(DWORD flags, DWORD) {
 }
 
 DWORD CEventSink::ReleaseConnection(DWORD flags, DWORD, BOOL) {
-    const LONG remaining = flags & EXTCONN_STRONG ? InterlockedDecrement(&connectionCount) : 0;
+    const bool isStrong = flags & EXTCONN_STRONG;
+    const LONG remaining = isStrong ? InterlockedDecrement(&connectionCount) : 0;
+    if (isStrong && remaining == 0 && isDisconnecting) {
+        // The stubs' references go with them, and this call still needs the sink.
+        InterlockedIncrement(&refCount);
+        CoDisconnectObject(static_cast<IDispatch*>(this), 0);
+        InterlockedDecrement(&refCount);
+    }
     DeleteIfUnused();
     return remaining;
+}
+
+void CEventSink::Disconnect() {
+    isDisconnecting = true;
+    if (connectionCount == 0)
+        CoDisconnectObject(static_cast<IDispatch*>(this), 0);
 }
 
 void CEventSink::DeleteIfUnused() {

@@ -27,6 +27,11 @@ public:
     void Describe(const IID& sourceIid, ITypeInfo& source, const TYPEATTR& attributes);
     // From now on every event is answered without a look at the owner.
     void Detach() { owner = nullptr; }
+    // For the owner's end, after its last Unadvise: COM is told to let go of the sink as soon as no
+    // source in another apartment or process holds a strong connection to it, now or when the last
+    // one is released. COM would otherwise keep the stub, and so the sink, until it ends; and a
+    // stub cut off while a source still holds it never releases the connection that it counted.
+    void Disconnect();
 
     HRESULT __stdcall QueryInterface(REFIID interfaceId, void** object) override;
     ULONG __stdcall AddRef() override;
@@ -65,4 +70,6 @@ private:
     ComPtr<CEventMap> eventMap;
     LONG refCount = 1;
     LONG connectionCount = 0;
+    // The owner has gone: COM lets go of the sink with the last strong connection.
+    bool isDisconnecting = false;
 };

@@ -731,6 +731,50 @@ TEST_CASE_FIXTURE(DescribedMovie, "a source in another apartment is called as it
     }
 }
 
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a wrapper that goes while another apartment fires leaves the library unused") {
+    // The bridge's session puts this thread in an apartment of its own before the first proxy.
+    const Value session = create();
+    InterfacePtr<ITypeInfo> registered;
+    REQUIRE(server.typeLibrary->GetTypeInfoOfGuid(IID_ICustomEvents, registered.Receive()) == S_OK);
+    // The source fires as many, each of them answered, though only those up to the disconnect are
+    // heard.
+    constexpr int Events = 50;
+    // The handler of the event of that number disconnects and drops the wrapper, while the source
+    // still holds the sink and goes on firing.
+    for (const int disconnecting : {1, 2, 20}) {
+        CAPTURE(disconnecting);
+        InterfacePtr<DescribedSource> source;
+        *source.Receive() = new DescribedSource(registered);
+        int heard = 0;
+        listener.on("Single", [&](const Value&) {
+            if (++heard == disconnecting) {
+                described.set("EventsHandler", Value());
+                described = {};
+            }
+        });
+        {
+            OtherApartment apartment;
+            described = fromCom(Dispatch(apartment.proxyTo(*source).Get()));
+            listen();
+            REQUIRE(source->answered == S_OK);
+            int answered = 0;
+            apartment.run([&] {
+                const InterfacePtr<IUnknown> events = source->events;
+                for (int fired = 0; fired < Events; ++fired) {
+                    const VtableCall call =
+                        CallThroughVtable(events.Get(), FirstSlot, StackArguments().Push(5));
+                    answered += call.result == S_OK;
+                }
+            });
+            CHECK(answered == Events);
+            CHECK(listener.takeEvents().count() == disconnecting);
+        }
+        // The apartment has ended, and with it every call and reference of the source's: the end of
+        // the movie asks whether the library can be unloaded now.
+    }
+}
+
 TEST_CASE_FIXTURE(DescribedMovie, "a description whose types do not hold together is refused") {
     const InterfacePtr<ITypeInfo> saved =
         SavedEventsInterface(path("described.tlb"),
