@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "host/windows_handle.h"
 
@@ -44,6 +45,30 @@ double TimeRatio(const Bench::Work& work, const Bench::Work& yardstick) {
         yardstickSeconds = std::min(yardstickSeconds, TimeOnce(yardstick));
     }
     return workSeconds / yardstickSeconds;
+}
+
+// The two take turns call by call, so that both meet the same moments of the machine, and each
+// call's time goes in without the seconds that it waited; the medians leave out the calls that met
+// a slow moment all the same.
+double MedianCallRatio(const Bench::Work& work, const Bench::Work& yardstick,
+                       const Bench::Waited& waited) {
+    constexpr std::size_t Calls = 301;
+    const auto timeOnce = [&](const Bench::Work& calls) {
+        waited();
+        const double seconds = TimeOnce(calls);
+        return seconds - waited();
+    };
+    std::vector<double> workSeconds, yardstickSeconds;
+    for (std::size_t call = 0; call < Calls; ++call) {
+        workSeconds.push_back(timeOnce(work));
+        yardstickSeconds.push_back(timeOnce(yardstick));
+    }
+    const auto median = [](std::vector<double>& seconds) {
+        const auto middle = seconds.begin() + seconds.size() / 2;
+        std::ranges::nth_element(seconds, middle);
+        return *middle;
+    };
+    return median(workSeconds) / median(yardstickSeconds);
 }
 
 std::size_t MemoryInUse() {
@@ -90,6 +115,13 @@ void Bench::SpeedOfOpenSslAtLeast(double target, const std::string& name, const 
 void Bench::TimeAtMost(double target, const std::string& name, const Work& work,
                        const std::string& yardstickName, const Work& yardstick) {
     Report(name, "time of " + yardstickName, TimeRatio(work, yardstick), Bound::AtMost, target);
+}
+
+void Bench::CallTimeAtMost(double target, const std::string& name, const Work& work,
+                           const std::string& yardstickName, const Work& yardstick,
+                           const Waited& waited) {
+    Report(name, "time of " + yardstickName, MedianCallRatio(work, yardstick, waited),
+           Bound::AtMost, target);
 }
 
 void Bench::GrowsLinearly(const std::string& name, std::size_t size,

@@ -24,6 +24,14 @@ public:
     // How many times as long as the yardstick the work takes.
     void TimeAtMost(double target, const std::string& name, const Work& work,
                     const std::string& yardstickName, const Work& yardstick);
+    // The seconds that the calls since it was last asked have spent waiting, which it forgets.
+    using Waited = std::function<double()>;
+    // How many times as long as one call of the yardstick one call of the work takes, less what
+    // each waited, as the medians of many calls that take turns: for work whose time swings with
+    // the disk from call to call.
+    void CallTimeAtMost(double target, const std::string& name, const Work& work,
+                        const std::string& yardstickName, const Work& yardstick,
+                        const Waited& waited);
     // How many times as fast as OpenSSL's i386 code, which scripts/bench has timed outside Wine,
     // the work is. Where Wine runs in an emulator there is no such row.
     void SpeedOfOpenSslAtLeast(double target, const std::string& name, const Work& work,
