@@ -168,6 +168,20 @@ TEST_CASE_FIXTURE(FileMovie,
     CHECK(beside == std::vector<std::string>{"data"});
 }
 
+TEST_CASE_FIXTURE(FileMovie, "WriteToFile leaves a file that another program holds open") {
+    for (const DWORD sharing :
+         {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}}) {
+        CAPTURE(sharing);
+        const OwnedFileHandle holder(CreateFileA(path("data").c_str(), GENERIC_READ, sharing,
+                                                 nullptr, OPEN_EXISTING, 0, nullptr));
+        REQUIRE(holder);
+        CHECK(run("WriteToFile") == 0);
+        CHECK(RecordedBy(bytes) == ERROR_SHARING_VIOLATION);
+        CHECK(contents("data") == "0123456789");
+        CHECK(names() == std::vector<std::string>{"data"});
+    }
+}
+
 TEST_CASE_FIXTURE(FileMovie, "WriteToFile keeps the file's other names and its name's spelling") {
     const std::wstring link = std::filesystem::path(path("link")).wstring();
     REQUIRE(CreateHardLinkW(link.c_str(), std::filesystem::path(path("data")).wstring().c_str(),

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "host/file_replacement.h"
+#include "host/windows_handle.h"
 #include "tests/file_io/movie.h"
 #include "tests/support/full_volume.h"
 #include "tests/support/import_patch.h"
@@ -245,6 +246,27 @@ TEST_CASE_FIXTURE(ReplacingMovie,
         CHECK(write(writer, "refused") == 0);
         CHECK(opensBesideNewFile == 0);
         CHECK(names() == std::vector<std::string>{"refused"});
+    }
+}
+
+// Windows renames nothing over a file that another program holds open, and the file cannot be
+// opened alone to be written in place either: whatever the holder shares, the save leaves it.
+TEST_CASE_FIXTURE(ReplacingMovie, "a file that another program holds open is left as it was") {
+    constexpr DWORD Sharings[] = {FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+    for (const DWORD sharing : Sharings) {
+        CAPTURE(sharing);
+        put("held", "the old text");
+        const OwnedFileHandle holder(CreateFileA(path("held").c_str(), GENERIC_READ, sharing,
+                                                 nullptr, OPEN_EXISTING, 0, nullptr));
+        REQUIRE(holder);
+        for (const Writer& writer : Writers) {
+            CAPTURE(std::string(writer.function));
+            const bool recordsNothing = std::string_view(writer.function) == "kfWriteList";
+            CHECK(write(writer, "held") == (recordsNothing ? 4 : 3));
+            CHECK(contents("held") == "the old text");
+            CHECK(names() == std::vector<std::string>{"held"});
+        }
     }
 }
 
