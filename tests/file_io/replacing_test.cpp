@@ -11,6 +11,7 @@
 #include "tests/support/full_volume.h"
 #include "tests/support/import_patch.h"
 #include "tests/support/links.h"
+#include "tests/support/test_process.h"
 
 namespace {
 
@@ -559,56 +560,20 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a long name is replaced as a short one is") {
 namespace {
 
 // What a process of the race below does, and where it says what it saw.
+constexpr char RaceSide[] = "one side of a race for a file";
 constexpr char RaceRole[] = "REPLACING_RACE_ROLE";
 constexpr char RaceTarget[] = "REPLACING_RACE_TARGET";
 constexpr char RaceReport[] = "REPLACING_RACE_REPORT";
 constexpr int RaceSaves = 500;
-constexpr DWORD RacePatience = 120'000;
 // Two contents that no mix or part of the other passes for.
 const std::string FirstContent(40'000, 'a');
 const std::string SecondContent(70'000, 'b');
 
-std::string Environment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
 // Runs this test program again for the race's other side, which writes its findings to `report`.
-class RaceProcess {
-public:
-    RaceProcess(const std::string& role, const std::string& target, const std::string& report) {
-        SetEnvironmentVariableA(RaceRole, role.c_str());
-        SetEnvironmentVariableA(RaceTarget, target.c_str());
-        SetEnvironmentVariableA(RaceReport, report.c_str());
-        char program[MAX_PATH];
-        GetModuleFileNameA(nullptr, program, sizeof program);
-        std::string command = '"' + std::string(program) +
-                              "\" --no-skip --test-case=\"one side of a race for a file\"";
-        STARTUPINFOA startup{};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION started{};
-        const bool made = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE,
-                                         DETACHED_PROCESS, nullptr, nullptr, &startup, &started);
-        for (const char* name : {RaceRole, RaceTarget, RaceReport})
-            SetEnvironmentVariableA(name, nullptr);
-        REQUIRE(made);
-        CloseHandle(started.hThread);
-        process = started.hProcess;
-    }
-    RaceProcess(const RaceProcess&) = delete;
-    RaceProcess& operator=(const RaceProcess&) = delete;
-    ~RaceProcess() { CloseHandle(process); }
-
-    // Whether it ended within the patience, its checks all passed.
-    bool Succeeded() const {
-        DWORD code = 1;
-        return WaitForSingleObject(process, RacePatience) == WAIT_OBJECT_0 &&
-               GetExitCodeProcess(process, &code) && code == 0;
-    }
-
-private:
-    HANDLE process;
-};
+TestProcess RaceProcess(const std::string& role, const std::string& target,
+                        const std::string& report) {
+    return TestProcess(RaceSide, {{RaceRole, role}, {RaceTarget, target}, {RaceReport, report}});
+}
 
 // Saves the file many times, with a content of its own, and counts the answers.
 std::string SaveMany(FileMovie& movie, const std::string& target, const std::string& content) {
@@ -625,9 +590,9 @@ std::string SaveMany(FileMovie& movie, const std::string& target, const std::str
 
 // Run only as the other process of the tests below.
 TEST_CASE_FIXTURE(ReplacingMovie, "one side of a race for a file" * doctest::skip()) {
-    const std::string role = Environment(RaceRole), target = Environment(RaceTarget);
+    const std::string role = Setting(RaceRole), target = Setting(RaceTarget);
     REQUIRE(!target.empty());
-    std::ofstream report(Environment(RaceReport));
+    std::ofstream report(Setting(RaceReport));
     if (role != "read") {
         report << SaveMany(*this, target, role == "first" ? FirstContent : SecondContent);
         return;
@@ -656,7 +621,7 @@ TEST_CASE_FIXTURE(ReplacingMovie, "one side of a race for a file" * doctest::ski
 TEST_CASE_FIXTURE(ReplacingMovie, "a reader in another process never misses the file") {
     const std::string target = path("shared.txt");
     put("shared.txt", FirstContent);
-    const RaceProcess reader("read", target, path("reader.report"));
+    const TestProcess reader = RaceProcess("read", target, path("reader.report"));
     for (int save = 0; save < RaceSaves; ++save) {
         const Value answer = call("kfWriteFile", target, save % 2 ? FirstContent : SecondContent);
         // A save that meets the reader holding the file writes in place, or finds it in use.
@@ -671,8 +636,8 @@ TEST_CASE_FIXTURE(ReplacingMovie, "a reader in another process never misses the 
 TEST_CASE_FIXTURE(ReplacingMovie, "two processes saving one file leave one whole file") {
     const std::string target = path("shared.txt");
     {
-        const RaceProcess first("first", target, path("first.report"));
-        const RaceProcess second("second", target, path("second.report"));
+        const TestProcess first = RaceProcess("first", target, path("first.report"));
+        const TestProcess second = RaceProcess("second", target, path("second.report"));
         CHECK(first.Succeeded());
         CHECK(second.Succeeded());
     }
