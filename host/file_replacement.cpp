@@ -54,6 +54,9 @@ constexpr std::wstring_view LongForm = L"\\\\?\\";
 constexpr std::wstring_view LongNetworkForm = L"\\\\?\\UNC\\";
 constexpr std::wstring_view NetworkForm = L"\\\\";
 
+// How long a rename waits for its turn at a target, which another holds only for its own rename.
+constexpr DWORD TurnPatience = 5'000;
+
 // The golden ratio in 32 bits: multiplied by it, numbers that lie close lie far apart.
 constexpr DWORD Spreading = 0x9E3779B9;
 
@@ -244,6 +247,43 @@ std::optional<TargetFile> OpenTarget(const std::wstring& name, bool& refused) {
     return target;
 }
 
+// FNV-1a: names that differ give numbers that differ.
+std::uint64_t HashOf(std::wstring_view text) {
+    std::uint64_t hash = 0xCBF29CE484222325;
+    for (const wchar_t unit : text)
+        hash = (hash ^ unit) * 0x100000001B3;
+    return hash;
+}
+
+// A turn at renaming a new file into one target, which the saves of this system's libraries take
+// one at a time in every process, by a mutex named after the target; held while it lives. A name
+// holds no separator, so it is made from a number made from the path: two paths that make one
+// number only wait for each other. One that does not come within the patience is not waited for
+// further, and the rename goes ahead as it would without turns.
+class RenameTurn {
+public:
+    explicit RenameTurn(const std::wstring& target) {
+        const std::uint64_t hash = HashOf(target);
+        wchar_t name[64];
+        std::swprintf(name, std::size(name), L"Local\\file-rename-turn-%08lx%08lx",
+                      static_cast<unsigned long>(hash >> 32), static_cast<unsigned long>(hash));
+        mutex.Reset(CreateMutexW(nullptr, FALSE, name));
+        // The turn of a holder that died is free.
+        const DWORD waited = mutex ? WaitForSingleObject(mutex.Get(), TurnPatience) : WAIT_FAILED;
+        taken = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    }
+    RenameTurn(const RenameTurn&) = delete;
+    RenameTurn& operator=(const RenameTurn&) = delete;
+    ~RenameTurn() {
+        if (taken)
+            ReleaseMutex(mutex.Get());
+    }
+
+private:
+    OwnedMutex mutex;
+    bool taken = false;
+};
+
 }  // namespace
 
 FileReplacement::FileReplacement(const std::wstring& name) : target(CompletedPath(name)) {
@@ -296,12 +336,19 @@ File FileReplacement::TakeFile() {
 }
 
 Placement FileReplacement::Place() {
+    File none;
+    return Place(none);
+}
+
+Placement FileReplacement::Place(File& held) {
     if (replacement.empty()) {
         SetLastError(creationError);
         return std::ranges::count(FullVolumeErrors, creationError) > 0 ? Placement::Failed
                                                                        : Placement::Refused;
     }
     // One rename: a reader of the target, and another save of it, see either file whole.
+    const RenameTurn turn(target);
+    held.Close();
     if (MoveFileExW(replacement.c_str(), LongFormOf(target).c_str(), MoveFlags)) {
         placed = true;
         return Placement::Placed;
@@ -312,6 +359,15 @@ Placement FileReplacement::Place() {
     Discard();
     SetLastError(error);
     return Placement::Refused;
+}
+
+void WaitOutRename(const File& opened) {
+    if (!IsDiskFile(opened.Handle()))
+        return;
+    const std::wstring path = FinalPathOf(opened.Handle());
+    // The turn is given back as soon as it comes.
+    if (!path.empty())
+        RenameTurn{path};
 }
 
 Placement ReplaceFileContent(const std::wstring& target, const std::function<void(File)>& write) {

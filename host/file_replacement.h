@@ -46,6 +46,11 @@ public:
     // and anything else is a refusal. A refused new file is deleted before this returns, so that
     // its room on the volume is free for writing the target in place.
     Placement Place();
+    // The same for a writer that holds the target open while it fills the new file, so that no
+    // other writer changes the target meanwhile: Windows renames no file over one that is open, so
+    // `held` is closed just before the rename, in the target's turn at renames, and no other
+    // save's rename lands between the two. Without a new file, `held` stays open.
+    Placement Place(File& held);
 
 private:
     void Discard();
@@ -58,6 +63,11 @@ private:
     // Why no new file was made.
     DWORD creationError = ERROR_NOT_SUPPORTED;
 };
+
+// For a writer that has just opened a file to write it in place: waits while a save is between
+// letting go of the file and renaming a new one into its place. That rename then meets this open
+// and is refused, so that what the writer writes is not put out by a content made before it.
+void WaitOutRename(const File& opened);
 
 // The whole of a replacement, for every writer: `write` takes over the new file, fills it, flushes
 // it and closes it; the new file then takes the target's place. A failure that

@@ -49,6 +49,7 @@ using OwnedFileHandle = WindowsHandle<HANDLE, CloseHandle, -1>;  // INVALID_HAND
 using OwnedFileSearch = WindowsHandle<HANDLE, FindClose, -1>;
 using OwnedFileMapping = WindowsHandle<HANDLE, CloseHandle>;
 using OwnedThread = WindowsHandle<HANDLE, CloseHandle>;
+using OwnedMutex = WindowsHandle<HANDLE, CloseHandle>;
 using OwnedRegistryKey = WindowsHandle<HKEY, RegCloseKey>;
 // Through a menu, every sub-menu that is attached to it.
 using OwnedMenu = WindowsHandle<HMENU, DestroyMenu>;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "host/disk_files.h"
+#include "host/file_replacement.h"
 
 namespace {
 
@@ -31,6 +32,20 @@ bool CreateFolderPath(const std::wstring& folder, std::vector<std::wstring>& mad
             made.push_back(std::move(part));
     }
     return IsExistingFolder(folder);
+}
+
+// A device or a pipe is opened only for writing, and a volume or a whole disk never.
+File OpenDiskFile(const std::wstring& path, DWORD access, DWORD sharing, DWORD disposition) {
+    const bool reading = access & GENERIC_READ;
+    if (reading && NamesDevice(path))
+        return File();
+    File file(path, access, sharing, disposition);
+    if (!file)
+        return File();
+    const HandleTarget target = TargetOf(file.Handle());
+    return target == HandleTarget::File || (!reading && target == HandleTarget::Device)
+               ? std::move(file)
+               : File();
 }
 
 }  // namespace
@@ -77,14 +92,12 @@ File OpenFileWithFlags(const std::wstring& path, int flags, FileResult missing) 
 }
 
 File OpenShared(const std::wstring& path, DWORD access, DWORD disposition) {
-    const bool reading = access & GENERIC_READ;
-    if (reading && NamesDevice(path))
-        return File();
-    File file(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition);
-    if (!file)
-        return File();
-    const HandleTarget target = TargetOf(file.Handle());
-    return target == HandleTarget::File || (!reading && target == HandleTarget::Device)
-               ? std::move(file)
-               : File();
+    return OpenDiskFile(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition);
+}
+
+File OpenHeld(const std::wstring& path) {
+    File file = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
+    if (file)
+        WaitOutRename(file);
+    return file;
 }

@@ -49,3 +49,9 @@ File OpenFileWithFlags(const std::wstring& path, int flags,
 // Opens a file that others may read and write meanwhile, and creates no folder. Empty on failure,
 // for a volume or a whole disk, and for reading a device or a pipe, which is written like a file.
 File OpenShared(const std::wstring& path, DWORD access, DWORD disposition = OPEN_EXISTING);
+
+// Opens an existing file for reading and writing that others may only read meanwhile: until it is
+// closed, no other handle writes it, and nothing that would write it opens it, another handle of
+// this process included. It comes once no save is between letting go of it and its rename, which
+// this open then refuses. Empty on failure, as for a file in use, and for anything but a file.
+File OpenHeld(const std::wstring& path);

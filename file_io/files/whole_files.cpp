@@ -19,7 +19,9 @@ void ReplaceWholeFile(const std::wstring& path, const std::function<File()>& ope
     if (placement == Placement::Placed)
         return;
     Require(placement == Placement::Refused, FileResultWriteFailed);
-    write(openInPlace());
+    const File file = openInPlace();
+    WaitOutRename(file);
+    write(file);
 }
 
 void OverwriteFile(const char* name, std::initializer_list<std::string_view> pieces) {

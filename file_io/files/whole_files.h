@@ -14,7 +14,8 @@ Buffer ReadWholeFile(const char* name);
 
 // Writes a file anew: `write` fills a new file from its start, and the new file takes the old
 // one's place only once it is whole and on the disk, so that a failure leaves the old one as it
-// was. Where Windows will not replace the file, `openInPlace` opens it, emptied, for `write`.
+// was. Where Windows will not replace the file, `openInPlace` opens it, emptied, for `write`, which
+// starts once no other save is between letting go of the file and its rename.
 // Throws FileResultWriteFailed, and what the two throw.
 void ReplaceWholeFile(const std::wstring& path, const std::function<File()>& openInPlace,
                       const std::function<void(const File&)>& write);

@@ -64,8 +64,8 @@ struct Pass {
     bool undoable = false;
 };
 
-// Carries a file through the cipher piece by piece. Source and target each have a pointer of their
-// own, so the work is the same when they are one file: writing stays behind reading.
+// Carries a file through the cipher piece by piece, from the source to a target, or back over the
+// source itself, where each piece goes back to where it was read: writing stays behind reading.
 class Pump {
 public:
     Pump(const File& source, std::string_view key) : source(source), key(key) {}
@@ -110,6 +110,8 @@ private:
             const std::span padded = piece.Span().first(RoundUpToBlock(bytes.size()));
             std::ranges::fill(padded.subspan(bytes.size()), '\0');
             (context.*cipher)(padded);
+            if (&target == &source)
+                Require(target.Move(start, FromStart).has_value(), FileResultWriteFailed);
             WriteAtPointer(target, AsBytes(padded.first(sizeUpTo(pass.writeLength))),
                            WriteOverwrite);
         }
@@ -168,56 +170,74 @@ File OpenOtherTarget(const std::wstring& path) {
     return target;
 }
 
-// Transforms the file where it lies; a step that fails has everything changed back, the padding
-// and the trailer that a decryption cut off included, as far as the disk allows.
-void TransformWhereItLies(const std::wstring& path, const File& source, Pump& pump, Pass pass,
-                          std::int64_t length) {
-    const File target = OpenShared(path, GENERIC_WRITE);
-    Require(static_cast<bool>(target), FileResultOpenFailed);
+// Transforms the held file where it lies; a step that fails has everything changed back, the
+// padding and the trailer that a decryption cut off included, as far as the disk allows.
+void TransformWhereItLies(const File& file, Pump& pump, Pass pass, std::int64_t length) {
     pass.undoable = true;
     Buffer cut;
     if (pass.writeLength < length) {
         cut = Buffer(length - pass.writeLength);
-        Require(source.Move(pass.writeLength, FromStart) && source.ReadExactly(cut.Span()),
+        Require(file.Move(pass.writeLength, FromStart) && file.ReadExactly(cut.Span()),
                 FileResultReadFailed);
     }
     if (pass.direction == Encrypting)
-        TakeRoom(target, length);
+        TakeRoom(file, length);
 
     // The cut waits until the rest is on the disk.
     const FileResult result = Attempt([&] {
-        WriteTransformed(pump, pass, target, length);
-        Require(target.Commit(), FileResultWriteFailed);
+        WriteTransformed(pump, pass, file, length);
+        Require(file.Commit(), FileResultWriteFailed);
         if (cut.Size() > 0)
-            Require(target.EndAtPointer() && target.Commit(), FileResultWriteFailed);
+            Require(file.EndAtPointer() && file.Commit(), FileResultWriteFailed);
     });
     if (result != FileResultSuccess) {
         if (cut.Size() > 0)
-            target.WriteAt(pass.writeLength, cut.Bytes());
-        pump.Undo(pass, target);
-        target.EndAt(length);
+            file.WriteAt(pass.writeLength, cut.Bytes());
+        pump.Undo(pass, file);
+        file.EndAt(length);
     }
     Require(result == FileResultSuccess, result);
+}
+
+// The source of a transform in place, held from its first read to its last step, and the pass
+// planned from what it held then.
+struct HeldSource {
+    File file;
+    std::int64_t length;
+    Pass pass;
+};
+
+// A file that another writer, or another cipher function, has open is not held: it is left to them.
+HeldSource Hold(const std::wstring& path, Direction direction) {
+    File file = OpenHeld(path);
+    const std::int64_t length = Require(file.Length(), FileResultOpenFailed);
+    const Pass pass = PlanPass(file, length, direction);
+    return {std::move(file), length, pass};
 }
 
 // The new content goes into a new file beside the source, which takes the source's place once it
 // is on the disk: a step that fails leaves every byte of the source as it was, and so does a host
 // that dies meanwhile. Where Windows will not replace the source, it is transformed where it lies.
-void TransformInPlace(const std::wstring& path, File& source, Pump& pump, const Pass& pass,
-                      std::int64_t length) {
-    const Placement placement = ReplaceFileContent(path, [&](const File file) {
-        WriteTransformed(pump, pass, file, length);
+// The source is held meanwhile, so that another writer, or another cipher function, finds it in
+// use; it is let go only in the rename's turn.
+void TransformInPlace(const std::wstring& path, std::string_view key, Direction direction) {
+    HeldSource source = Hold(path, direction);
+    Pump pump(source.file, key);
+    FileReplacement replacement(path);
+    if (replacement) {
+        const File file = replacement.TakeFile();
+        WriteTransformed(pump, source.pass, file, source.length);
         Require(file.Commit(), FileResultWriteFailed);
-        // Windows renames no file over one that is held open without sharing that.
-        source = File();
-    });
+    }
+    const Placement placement = replacement.Place(source.file);
     if (placement == Placement::Placed)
         return;
     Require(placement == Placement::Refused, FileResultWriteFailed);
-    if (!source)
-        source = OpenShared(path, GENERIC_READ);
-    Require(static_cast<bool>(source), FileResultOpenFailed);
-    TransformWhereItLies(path, source, pump, pass, length);
+    // Let go for a rename that was refused, it is held again, and what it holds then is what
+    // changes: another writer may have changed it meanwhile.
+    if (!source.file)
+        source = Hold(path, direction);
+    TransformWhereItLies(source.file, pump, source.pass, source.length);
 }
 
 }  // namespace
@@ -225,14 +245,18 @@ void TransformInPlace(const std::wstring& path, File& source, Pump& pump, const 
 void TransformFileBF(const char* sourceName, std::string_view key, const char* targetName,
                      Direction direction) {
     const std::wstring sourcePath = ToWideFileName(sourceName);
+    if (!targetName)
+        return TransformInPlace(sourcePath, key, direction);
     File source = OpenShared(sourcePath, GENERIC_READ);
     const std::int64_t length = Require(source.Length(), FileResultOpenFailed);
     const Pass pass = PlanPass(source, length, direction);
-    Pump pump(source, key);
 
-    const std::wstring targetPath = targetName ? ToWideFileName(targetName) : sourcePath;
-    if (!targetName || IsSourceItself(source, targetPath))
-        return TransformInPlace(sourcePath, source, pump, pass, length);
+    const std::wstring targetPath = ToWideFileName(targetName);
+    if (IsSourceItself(source, targetPath)) {
+        source.Close();
+        return TransformInPlace(sourcePath, key, direction);
+    }
+    Pump pump(source, key);
     ReplaceWholeFile(
         targetPath, [&] { return OpenOtherTarget(targetPath); },
         [&](const File& target) { WriteTransformed(pump, pass, target, length); });

@@ -1,0 +1,207 @@
+// Two processes at one file. A cipher function in place holds its source from its first read to its
+// last step, so that another cipher function, or a save, meets it and answers as for a file in use.
+
+#include <algorithm>
+#include <fstream>
+#include <optional>
+
+#include "tests/file_io/movie.h"
+#include "tests/support/full_volume.h"
+#include "tests/support/test_process.h"
+
+namespace {
+
+enum Operation { Encrypt, Decrypt, Save };
+
+// Large enough that the two sides overlap, and no whole number of cipher blocks, so that a content
+// without a layer is never deciphered.
+constexpr std::size_t ContentSize = (1 << 20) + 5;
+const std::string FirstContent = Noise(ContentSize);
+const std::string SavedContent(ContentSize + 2, 's');
+
+constexpr int Trials = 12;
+constexpr int MostLayers = 3;
+constexpr DWORD Patience = 60'000;
+
+// What the other side does, the file, and where it says what it answered.
+constexpr char RaceSide[] = "the other side of a race in place";
+constexpr char RaceOperation[] = "CIPHER_RACE_OPERATION";
+constexpr char RaceTarget[] = "CIPHER_RACE_TARGET";
+constexpr char RaceAnswer[] = "CIPHER_RACE_ANSWER";
+constexpr char RaceStart[] = "CIPHER_RACE_START";
+constexpr char RaceDone[] = "CIPHER_RACE_DONE";
+
+Value Run(FileMovie& movie, Operation operation, const std::string& file) {
+    switch (operation) {
+    case Encrypt:
+        return movie.call("kfEncryptBF", file, Key);
+    case Decrypt:
+        return movie.call("kfDecryptBF", file, Key);
+    case Save:
+        return movie.call("kfWriteFile", file, SavedContent);
+    }
+    return Value();
+}
+
+// Whether the operation says that it did its work: otherwise it found the file in use.
+std::optional<bool> Succeeded(Operation operation, std::int32_t answer) {
+    if (operation == Save)
+        return answer == 0                  ? std::optional(true)
+               : answer == 3 || answer == 4 ? std::optional(false)
+                                            : std::nullopt;
+    return answer == 1 ? std::optional(true) : answer == 0 ? std::optional(false) : std::nullopt;
+}
+
+// How long a side waits after the start, in milliseconds, so that either may come first.
+enum Place { Here, There };
+DWORD DelayOf(int trial, Place side) {
+    constexpr DWORD Delays[][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 0}, {0, 2}};
+    return Delays[trial % std::size(Delays)][side];
+}
+
+// A named event of this test's processes that wakes one waiter each time it is set.
+class Signal {
+public:
+    explicit Signal(const std::string& name)
+        : event(CreateEventA(nullptr, FALSE, FALSE, name.c_str())) {
+        REQUIRE(event);
+    }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    ~Signal() { CloseHandle(event); }
+
+    void Set() const { SetEvent(event); }
+    // False if it was not set within the patience, or `ended` was signalled first.
+    bool Wait(HANDLE ended = nullptr) const {
+        const HANDLE both[] = {event, ended};
+        return WaitForMultipleObjects(ended ? 2 : 1, both, FALSE, Patience) == WAIT_OBJECT_0;
+    }
+
+private:
+    const HANDLE event;
+};
+
+// What the file holds: a whole content under layers of encryption.
+struct Layered {
+    bool saved;  // the content that the save writes, else the first one
+    int layers;
+
+    bool operator==(const Layered&) const = default;
+};
+
+// What an operation that did its work made of the content; none where it could not have done it.
+std::optional<Layered> After(Operation operation, std::optional<Layered> content) {
+    if (!content)
+        return std::nullopt;
+    switch (operation) {
+    case Encrypt:
+        return Layered{content->saved, content->layers + 1};
+    case Decrypt:
+        return content->layers > 0 ? std::optional(Layered{content->saved, content->layers - 1})
+                                   : std::nullopt;
+    case Save:
+        return Layered{true, 0};
+    }
+    return std::nullopt;
+}
+
+struct RacingMovie : FileMovie {
+    RacingMovie() {
+        std::filesystem::create_directory(path("race"));
+        for (const bool saved : {false, true}) {
+            put("layers", saved ? SavedContent : FirstContent);
+            for (int layers = 0; layers <= MostLayers; ++layers) {
+                if (layers > 0)
+                    REQUIRE(call("kfEncryptBF", "@layers", Key) == 1);
+                layered[saved][layers] = contents("layers");
+            }
+        }
+        std::filesystem::remove(path("layers"));
+    }
+
+    // The layering that the file holds, if it holds one.
+    std::optional<Layered> Peeled(const std::string& bytes) const {
+        for (const bool saved : {false, true}) {
+            for (int layers = 0; layers <= MostLayers; ++layers) {
+                if (bytes == layered[saved][layers])
+                    return Layered{saved, layers};
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Runs `mine` here and `theirs` in another process at the same moment, many times, each time
+    // on the file as `start`.
+    void Race(Operation mine, Operation theirs, Layered start) {
+        const std::string target = path("race\\shared.bin");
+        const std::string id = std::to_string(GetCurrentProcessId());
+        const Signal started(RaceStart + id), done(RaceDone + id);
+        const TestProcess other(RaceSide, {{RaceOperation, std::to_string(theirs)},
+                                           {RaceTarget, target},
+                                           {RaceAnswer, path("answer")},
+                                           {RaceStart, RaceStart + id},
+                                           {RaceDone, RaceDone + id}});
+        for (int trial = 0; trial < Trials; ++trial) {
+            CAPTURE(trial);
+            put("race\\shared.bin", layered[start.saved][start.layers]);
+            started.Set();
+            Sleep(DelayOf(trial, Here));
+            const std::optional myWork = Succeeded(mine, Run(*this, mine, target).integer());
+            REQUIRE(done.Wait(other.Handle()));
+            const std::optional theirWork = Succeeded(theirs, std::stoi(contents("answer")));
+            REQUIRE(myWork);
+            REQUIRE(theirWork);
+
+            // Each that did its work did it once, on a whole content, in one order or the other.
+            std::vector<std::optional<Layered>> outcomes;
+            const auto apply = [](bool worked, Operation operation,
+                                  std::optional<Layered> content) {
+                return worked ? After(operation, content) : content;
+            };
+            outcomes.push_back(apply(*theirWork, theirs, apply(*myWork, mine, start)));
+            outcomes.push_back(apply(*myWork, mine, apply(*theirWork, theirs, start)));
+            std::erase(outcomes, std::nullopt);
+            const std::optional found = Peeled(contents("race\\shared.bin"));
+            CAPTURE(*myWork);
+            CAPTURE(*theirWork);
+            CAPTURE(std::filesystem::file_size(target));
+            CHECK(found);
+            CHECK(std::ranges::count(outcomes, found) > 0);
+            CHECK(FilesIn(path("race")) == std::vector<std::string>{"shared.bin"});
+        }
+        CHECK(other.Succeeded());
+    }
+
+    std::string layered[2][MostLayers + 1];
+};
+
+}  // namespace
+
+// Run only as the other process of the test below.
+TEST_CASE_FIXTURE(FileMovie, "the other side of a race in place" * doctest::skip()) {
+    const auto operation = static_cast<Operation>(std::stoi(Setting(RaceOperation)));
+    const Signal started(Setting(RaceStart)), done(Setting(RaceDone));
+    for (int trial = 0; trial < Trials; ++trial) {
+        REQUIRE(started.Wait());
+        Sleep(DelayOf(trial, There));
+        const Value answer = Run(*this, operation, Setting(RaceTarget));
+        std::ofstream(Setting(RaceAnswer)) << answer.integer();
+        done.Set();
+    }
+}
+
+TEST_CASE_FIXTURE(RacingMovie, "two processes at one file in place leave whole layers") {
+    const struct {
+        Operation mine, theirs;
+        Layered start;
+    } races[] = {
+        {Encrypt, Encrypt, {false, 0}}, {Decrypt, Decrypt, {false, 2}},
+        {Encrypt, Decrypt, {false, 1}}, {Decrypt, Encrypt, {false, 1}},
+        {Encrypt, Save, {false, 0}},    {Save, Decrypt, {false, 1}},
+    };
+    for (const auto& race : races) {
+        CAPTURE(race.mine);
+        CAPTURE(race.theirs);
+        Race(race.mine, race.theirs, race.start);
+    }
+}
