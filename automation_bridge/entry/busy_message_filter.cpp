@@ -42,7 +42,10 @@ DWORD CBusyMessageFilter::RetryRejectedCall(HTASK callee, DWORD elapsed, DWORD r
         return *answer < 0 ? CancelCall : *answer;
     if (!answer && elapsed < BusyPatience)
         return RetryDelay;
-    return ShowBusyDialog(callee) == OLEUI_CANCEL ? CancelCall : RetryAtOnce;
+    // The dialog lets windows paint that are not all ours; a crash in one counts as a cancel.
+    UINT choice = OLEUI_CANCEL;
+    IgnoringErrors([&] { choice = ShowBusyDialog(callee); });
+    return choice == OLEUI_CANCEL ? CancelCall : RetryAtOnce;
 }
 
 DWORD CBusyMessageFilter::MessagePending(HTASK callee, DWORD elapsed, DWORD) {
@@ -50,17 +53,22 @@ DWORD CBusyMessageFilter::MessagePending(HTASK callee, DWORD elapsed, DWORD) {
         return PENDINGMSG_WAITDEFPROCESS;
     const ComPtr<IMessageFilter> keepFilter(this);
 
-    if (const std::optional inputKind = FindPendingInput()) {
-        inMessagePending = true;
-        const std::optional answer = Ask(Sym_MessagePending, elapsed, *inputKind, 0);
-        if (answer ? *answer != 0 : elapsed > InputPatience) {
-            FlushInput();
-            ShowBusyDialog(callee);
+    // Window procedures run here, the host's and others' alike, and in the dialog. A crash in one
+    // ends this look at the input, under a guard below what is held, and not the wait, whose frames
+    // are COM's.
+    IgnoringErrors([&] {
+        if (const std::optional inputKind = FindPendingInput()) {
+            WhileSet(inMessagePending, [&] {
+                const std::optional answer = Ask(Sym_MessagePending, elapsed, *inputKind, 0);
+                if (answer ? *answer != 0 : elapsed > InputPatience) {
+                    FlushInput();
+                    ShowBusyDialog(callee);
+                }
+            });
         }
-        inMessagePending = false;
-    }
-    FlushInput();
-    DispatchPaintMessages();
+        FlushInput();
+        DispatchPaintMessages();
+    });
     return PENDINGMSG_WAITNOPROCESS;
 }
 

@@ -177,6 +177,32 @@ private:
     HANDLE thread;
 };
 
+// A window whose procedure crashes at a paint, as another program's may.
+LRESULT CALLBACK Crashes(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_PAINT)
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+struct CrashingWindow {
+    CrashingWindow() {
+        WNDCLASSA kind{};
+        kind.lpfnWndProc = Crashes;
+        kind.hInstance = GetModuleHandleA(nullptr);
+        kind.lpszClassName = "Crashing";
+        RegisterClassA(&kind);
+        window = CreateWindowExA(0, kind.lpszClassName, "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                 TestWindowSize, TestWindowSize, nullptr, nullptr, kind.hInstance,
+                                 nullptr);
+        ValidateRect(window, nullptr);
+    }
+    CrashingWindow(const CrashingWindow&) = delete;
+    CrashingWindow& operator=(const CrashingWindow&) = delete;
+    ~CrashingWindow() { DestroyWindow(window); }
+
+    HWND window;
+};
+
 }  // namespace
 
 TEST_CASE_FIXTURE(BusyMovie,
@@ -399,4 +425,34 @@ TEST_CASE_FIXTURE(BusyMovie, "the filter lets calls in, and is revoked with the 
     CHECK(ReferencesTo(*filter) == 1);
     library.DropSharedScript();
     CHECK(!RegisteredFilter());
+}
+
+TEST_CASE_FIXTURE(BusyMovie, "a crash in another's window or in the dialog ends that look alone") {
+    const ULONG references = ReferencesTo(*RegisteredFilter());
+    const CrashingWindow crashing;
+    REQUIRE(crashing.window);
+    handle("MessagePending");
+    answer = 1;
+
+    // At a paint, once the input has been seen to.
+    InvalidateRect(crashing.window, nullptr, TRUE);
+    CHECK(pending(0) == PENDINGMSG_WAITNOPROCESS);
+    ValidateRect(crashing.window, nullptr);
+
+    // In the dialog, which cancels the call, or ends the look at the input.
+    duringDialog = []() -> UINT {
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+        return OLEUI_BZ_RETRYSELECTED;
+    };
+    post(WM_KEYDOWN);
+    CHECK(pending(0) == PENDINGMSG_WAITNOPROCESS);
+    CHECK(retry(UINT32_MAX) == Cancel);
+    CHECK(takeDialogs() == 2);
+
+    // The next look asks the handler again, and the filter is held no more than before.
+    answer = 0;
+    post(WM_KEYDOWN);
+    CHECK(pending(5) == PENDINGMSG_WAITNOPROCESS);
+    CHECK(asked == List(5, 1));
+    CHECK(ReferencesTo(*RegisteredFilter()) == references);
 }
