@@ -82,6 +82,10 @@ class CCopiedArguments {
 public:
     explicit CCopiedArguments(const DISPPARAMS& given)
         : values(given.cArgs), named(std::min(given.cNamedArgs, given.cArgs)) {
+        // An array that is not there is refused as a fault in reading it would be, before any read
+        // of it: a read through a null pointer is no fault that the guard may be left to catch.
+        if ((!given.rgvarg && !values.empty()) || (!given.rgdispidNamedArgs && !named.empty()))
+            throw CSEException(EXCEPTION_ACCESS_VIOLATION, nullptr);
         SeTranslatorGuard([&] {
             std::copy_n(given.rgvarg, values.size(), values.begin());
             std::copy_n(given.rgdispidNamedArgs, named.size(), named.begin());

@@ -1,6 +1,7 @@
 #include "tests/automation_bridge/described_events.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -320,7 +321,11 @@ void ForwardingType::Read() {
 }
 
 HRESULT ForwardingType::QueryInterface(REFIID interfaceId, void** object) {
-    const bool isOwn = interfaceId == IID_IUnknown || interfaceId == IID_ITypeInfo;
+    // The marshaler of another apartment asks with an IID that it keeps at an address that is not
+    // aligned, so it is copied before it is compared.
+    IID asked;
+    std::memcpy(&asked, &interfaceId, sizeof asked);
+    const bool isOwn = asked == IID_IUnknown || asked == IID_ITypeInfo;
     return GiveTo(isOwn ? this : nullptr, reinterpret_cast<ForwardingType**>(object));
 }
 ULONG ForwardingType::AddRef() {
