@@ -151,7 +151,7 @@ bool CEventConnection::CreateEventSink(const ComPtr<IConnectionPoint>& point, IT
                                        const TYPEATTR& attributes, const IID& iid) {
     if (!eventSink)
         eventSink = MakeCounted<CEventSink>(owner, eventsHandler);
-    eventSink->Describe(iid, source, attributes);
+    eventSink->Describe(iid, source, attributes, *point);
     eventIid = iid;
     IDispatch* sink = eventSink.Get();
     return SUCCEEDED(CallServer(point, &IConnectionPoint::Advise, sink, &adviseCookie));

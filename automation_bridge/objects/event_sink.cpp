@@ -3,7 +3,8 @@
 #include "automation_bridge/objects/event_delivery.h"
 #include "automation_bridge/session/type_description.h"
 
-void CEventSink::Describe(const IID& sourceIid, ITypeInfo& source, const TYPEATTR& attributes) {
+void CEventSink::Describe(const IID& sourceIid, ITypeInfo& source, const TYPEATTR& attributes,
+                          IUnknown& point) {
     // Until the source is known for sure, nothing of its description is served.
     eventIid = sourceIid;
     typeInfo = ComPtr<ITypeInfo>(&source);
@@ -11,7 +12,7 @@ void CEventSink::Describe(const IID& sourceIid, ITypeInfo& source, const TYPEATT
     isCalledThroughInvoke = false;
     eventVtable = nullptr;
 
-    const CSourceDescription description(source, attributes);
+    const CSourceDescription description(source, attributes, sourceIid, point);
     switch (description.HowCallsCome()) {
     case CSourceDescription::Calls::ThroughInvoke:
         isCalledThroughInvoke = true;

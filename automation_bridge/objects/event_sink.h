@@ -22,9 +22,11 @@ public:
         : owner(&owner), eventsHandler(eventsHandler) {}
 
     // Becomes a sink for this source interface, as the attributes that the connection read of it
-    // say. One that a source may call through its vtable is answered with a vtable of its own; it
-    // is refused when none can be made for it, as one is whose calls cannot be known for sure.
-    void Describe(const IID& sourceIid, ITypeInfo& source, const TYPEATTR& attributes);
+    // say, to be given to that connection point. One that a source may call through its vtable is
+    // answered with a vtable of its own; it is refused when none can be made for it, as one is
+    // whose calls cannot be known for sure.
+    void Describe(const IID& sourceIid, ITypeInfo& source, const TYPEATTR& attributes,
+                  IUnknown& point);
     // From now on every event is answered without a look at the owner.
     void Detach() { owner = nullptr; }
     // For the owner's end, after its last Unadvise: COM is told to let go of the sink as soon as no

@@ -488,10 +488,10 @@ bool TakeSameBytes(const std::vector<std::optional<CEventVtable::Method>>& one,
     });
 }
 
-// Whether the type is described by another apartment, or another process.
-bool IsProxy(ITypeInfo& type) {
+// Whether the object is in another apartment, or another process, and is called through a proxy.
+bool IsProxy(IUnknown& object) {
     ComPtr<IClientSecurity> security;
-    return SUCCEEDED(security.Query(type));
+    return SUCCEEDED(security.Query(object));
 }
 
 // The library registered here for a description's own: of its version, or else of the newest minor
@@ -508,9 +508,10 @@ ComPtr<ITypeLib> RegisteredLibraryOf(const TLIBATTR& library) {
     return registered;
 }
 
-// The interface as the library registered here describes it. None when the library is not
-// registered, or does not describe the interface.
-ComPtr<ITypeInfo> RegisteredDescriptionOf(ITypeInfo& type, const TYPEATTR& attributes) {
+// The interface of that IID as the library registered here for the description's own describes
+// it: by the IID that the stub is made for, whatever the description's attributes say. None when
+// the library cannot be had, is not registered, or does not describe the interface.
+ComPtr<ITypeInfo> RegisteredDescriptionOf(ITypeInfo& type, const IID& iid) {
     const ComPtr<ITypeLib> library = LibraryOf(type);
     if (!library)
         return {};
@@ -520,20 +521,20 @@ ComPtr<ITypeInfo> RegisteredDescriptionOf(ITypeInfo& type, const TYPEATTR& attri
     const ComPtr<ITypeLib> registered = RegisteredLibraryOf(*libraryAttributes);
     ComPtr<ITypeInfo> described;
     if (registered)
-        registered->GetTypeInfoOfGuid(attributes.guid, described.Receive());
+        registered->GetTypeInfoOfGuid(iid, described.Receive());
     return described;
 }
 
 }  // namespace
 
-CSourceDescription::CSourceDescription(ITypeInfo& source, const TYPEATTR& attributes)
-    : own(source, attributes) {
-    if (!IsProxy(source))
-        return;
-    if (ComPtr<ITypeInfo> described = RegisteredDescriptionOf(source, attributes)) {
-        isRegistered = true;
-        registered = CTypeRead(std::move(described));
-    }
+// What the type information is, a proxy or not, tells nothing of how the calls come: a source in
+// another apartment may give a description that is not a proxy, and one here a description that
+// is. The point that calls the sink does.
+CSourceDescription::CSourceDescription(ITypeInfo& source, const TYPEATTR& attributes,
+                                       const IID& sourceIid, IUnknown& point)
+    : own(source, attributes), isRegistered(IsProxy(point)) {
+    if (isRegistered)
+        registered = CTypeRead(RegisteredDescriptionOf(source, sourceIid));
 }
 
 CSourceDescription::Calls CSourceDescription::HowCallsCome() const {

@@ -11,31 +11,39 @@
 #include "automation_bridge/session/type_description.h"
 
 // The description that a source's calls are laid out by, read once. That is its own, or for a
-// source in another apartment the library registered here: a stub of this apartment lays out the
-// calls as that library says, whatever the source's own description says.
+// source whose connection point is in another apartment the library registered here: the source's
+// apartment calls the sink through the stub registered here for the interface that it asks the
+// sink for, which lays out the calls as that library describes that interface, whatever the
+// source's own description says.
 class CSourceDescription {
 public:
-    // The attributes are those that the connection read, and stay the caller's.
-    CSourceDescription(ITypeInfo& source, const TYPEATTR& attributes);
+    // The attributes are those that the connection read, and stay the caller's. The point is the
+    // connection point that the sink is given to, which asks it for `sourceIid`.
+    CSourceDescription(ITypeInfo& source, const TYPEATTR& attributes, const IID& sourceIid,
+                       IUnknown& point);
 
     enum class Calls {
         ThroughInvoke,  // a pure dispatch interface: through IDispatch alone
         ThroughVtable,  // an interface or a dual one, whose table a caller may call
-        Unknown,        // the description that the calls come by cannot be read
+        // The description that the calls come by cannot be read, or for a source in another
+        // apartment cannot be had
+        Unknown,
     };
     Calls HowCallsCome() const;
 
     // The source's own description.
     const CTypeRead& Own() const { return own; }
-    // The one that the calls come by: the registered one where it is used, else the own.
+    // The one that the calls come by: the registered one where the calls come through a stub,
+    // else the own.
     const CTypeRead& CalledBy() const { return isRegistered ? registered : own; }
-    // Whether the calls come by the registered library rather than by the own description.
+    // Whether the calls come through a stub, by the registered library rather than by the own
+    // description.
     bool IsRegistered() const { return isRegistered; }
 
 private:
     CTypeRead own;
     bool isRegistered = false;
-    CTypeRead registered;  // empty where its attributes cannot be read
+    CTypeRead registered;  // empty where it cannot be had, or its attributes cannot be read
 };
 
 // A source interface's own vtable, for a sink that has only IDispatch's. Each method of the

@@ -311,6 +311,19 @@ void ForwardingType::FailTypeAttrRead(int read) {
     failingRead = read;
 }
 
+void ForwardingType::LieAboutGuid(const GUID& lie) {
+    guid = lie;
+}
+
+void ForwardingType::FailLibraryRead(int read) {
+    failingLibraryRead = read;
+}
+
+void ForwardingType::MarshalFreeThreaded() {
+    REQUIRE(CoCreateFreeThreadedMarshaler(static_cast<ITypeInfo*>(this), freeThreaded.Receive()) ==
+            S_OK);
+}
+
 void ForwardingType::CrashAtRead(int read) {
     readsBeforeCrash = read;
 }
@@ -325,6 +338,8 @@ HRESULT ForwardingType::QueryInterface(REFIID interfaceId, void** object) {
     // aligned, so it is copied before it is compared.
     IID asked;
     std::memcpy(&asked, &interfaceId, sizeof asked);
+    if (freeThreaded && asked == IID_IMarshal)
+        return freeThreaded->QueryInterface(asked, object);
     const bool isOwn = asked == IID_IUnknown || asked == IID_ITypeInfo;
     return GiveTo(isOwn ? this : nullptr, reinterpret_cast<ForwardingType**>(object));
 }
@@ -352,13 +367,15 @@ HRESULT ForwardingType::GetTypeAttr(TYPEATTR** attributes) {
     TYPEATTR* told = nullptr;
     const bool liesAboutKind = kind && typeAttrReads > kind->truthfulReads;
     if (const HRESULT result = real->GetTypeAttr(&told);
-        FAILED(result) || (!size && !liesAboutKind)) {
+        FAILED(result) || (!size && !liesAboutKind && !guid)) {
         *attributes = told;
         return result;
     }
     auto* copy = new LyingAttributes{*told, told};
     if (size)
         copy->attributes.cbSizeInstance = *size;
+    if (guid)
+        copy->attributes.guid = *guid;
     if (liesAboutKind) {
         copy->attributes.typekind = kind->kind;
         copy->attributes.wTypeFlags = kind->typeFlags;
@@ -472,7 +489,10 @@ HRESULT ForwardingType::GetMops(MEMBERID member, BSTR* marshaling) {
     return real->GetMops(member, marshaling);
 }
 HRESULT ForwardingType::GetContainingTypeLib(ITypeLib** library, UINT* index) {
+    *library = nullptr;
     Read();
+    if (++libraryReads == failingLibraryRead)
+        return E_UNEXPECTED;
     InterfacePtr<ITypeLib> realLibrary;
     UINT realIndex = 0;
     if (const HRESULT result = real->GetContainingTypeLib(realLibrary.Receive(), &realIndex);

@@ -79,6 +79,13 @@ public:
     void LieAboutKind(TYPEKIND kind, WORD typeFlags, int truthfulReads = 0);
     // The read of its attributes of that number fails, as typeAttrReads counts them.
     void FailTypeAttrRead(int read);
+    // Its attributes give this GUID.
+    void LieAboutGuid(const GUID& guid);
+    // The read of its library of that number fails, as libraryReads counts them.
+    void FailLibraryRead(int read);
+    // It answers IMarshal with the free-threaded marshaler: another apartment is given the type
+    // itself, and never a proxy.
+    void MarshalFreeThreaded();
     // Its read of the description that many reads from now crashes, once: of attributes, members,
     // names, implemented types and the library.
     void CrashAtRead(int read);
@@ -86,6 +93,8 @@ public:
     int baseLookups = 0;
     // How often its attributes have been read, by anyone but its library.
     int typeAttrReads = 0;
+    // How often its library has been read.
+    int libraryReads = 0;
 
     HRESULT __stdcall QueryInterface(REFIID interfaceId, void** object) override;
     ULONG __stdcall AddRef() override;
@@ -137,6 +146,10 @@ private:
     };
     std::optional<Kind> kind;
     int failingRead = 0;
+    std::optional<GUID> guid;
+    int failingLibraryRead = 0;
+    // The free-threaded marshaler, aggregated.
+    InterfacePtr<IUnknown> freeThreaded;
     int readsBeforeCrash = 0;
 };
 

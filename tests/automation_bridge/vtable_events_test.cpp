@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -536,24 +537,27 @@ TEST_CASE_FIXTURE(DescribedMovie,
     };
     for (const Case& row : cases) {
         CAPTURE(row.what);
+        InterfacePtr<ForwardingType> type;
+        *type.Receive() = new ForwardingType(registered);
+        type->LieAboutParameter(0, row.detail);
+        if (row.minorVersion)
+            type->LieAboutLibraryVersion(*row.minorVersion);
+        InterfacePtr<DescribedSource> source;
+        *source.Receive() = new DescribedSource(InterfacePtr<ITypeInfo>(type.Get()));
         OtherApartment apartment;
-        {
-            InterfacePtr<ForwardingType> described;
-            *described.Receive() = new ForwardingType(registered);
-            described->LieAboutParameter(0, row.detail);
-            if (row.minorVersion)
-                described->LieAboutLibraryVersion(*row.minorVersion);
-            const InterfacePtr source = connect(apartment.proxyTo(*described));
-            CHECK(source->answered == row.answer);
-            if (row.answer == S_OK && source->events) {
-                const VtableCall call =
-                    CallThroughVtable(source->events.Get(), FirstSlot, StackArguments().Push(5));
-                CHECK(call.result == S_OK);
-                CHECK(call.drift == 0);
-            }
-            CHECK(listener.takeEvents() ==
-                  (row.answer == S_OK ? List(Heard("Single", {{"Detail", 5}})) : List()));
+        described = fromCom(Dispatch(apartment.proxyTo(*source).Get()));
+        listen();
+        CHECK(source->answered == row.answer);
+        if (row.answer == S_OK && source->events) {
+            VtableCall call{};
+            apartment.run([&] {
+                call = CallThroughVtable(source->events.Get(), FirstSlot, StackArguments().Push(5));
+            });
+            CHECK(call.result == S_OK);
+            CHECK(call.drift == 0);
         }
+        CHECK(listener.takeEvents() ==
+              (row.answer == S_OK ? List(Heard("Single", {{"Detail", 5}})) : List()));
         described = {};
     }
 }
@@ -614,9 +618,10 @@ TEST_CASE_FIXTURE(DescribedMovie, "a source is served as one read of its descrip
         type->typeAttrReads = 0;
         lie(*type);
         listen();
-        return std::pair(source, type->typeAttrReads);
+        return std::pair(source, type);
     };
-    const int reads = connectLying([](ForwardingType&) {}).second;
+    const InterfacePtr<ForwardingType> sound = connectLying([](ForwardingType&) {}).second;
+    const int reads = sound->typeAttrReads;
     described.set("EventsHandler", Value());
     REQUIRE(reads > 0);
 
@@ -651,6 +656,12 @@ TEST_CASE_FIXTURE(DescribedMovie, "a source is served as one read of its descrip
             CheckServed(*source, Served::ThroughVtable, listener);
         CHECK(listener.takeEvents() == List());
         described.set("EventsHandler", Value());
+        // A read that failed once leaves nothing behind: the next connect of the wrapper is served.
+        if (!row.served) {
+            listen();
+            CheckServed(*source, Served::ThroughVtable, listener);
+            described.set("EventsHandler", Value());
+        }
     }
 }
 
@@ -701,34 +712,131 @@ TEST_CASE_FIXTURE(DescribedMovie,
     connectAgain();
 }
 
+namespace {
+
+// A lie of a description of the registered ICustomEvents, which the library says is a vtable
+// interface.
+void PureDispatch(ForwardingType& type) {
+    type.LieAboutKind(TKIND_DISPATCH, TYPEFLAG_FDISPATCHABLE);
+}
+
+// Fires Single(5) from the source's apartment through the interface that the sink gave it, and
+// checks that it is heard, with the stack as the source left it; or that no interface was given.
+void CheckCalledAsStubCalls(const DescribedSource& source, OtherApartment& apartment,
+                            const Listener& listener) {
+    if (source.answered != S_OK) {
+        CHECK(listener.takeEvents() == List());
+        return;
+    }
+    VtableCall call{};
+    apartment.run([&] {
+        call = CallThroughVtable(source.events.Get(), FirstSlot, StackArguments().Push(5));
+    });
+    CHECK(call.result == S_OK);
+    CHECK(call.drift == 0);
+    CHECK(listener.takeEvents() == List(Heard("Single", {{"Detail", 5}})));
+}
+
+}  // namespace
+
 TEST_CASE_FIXTURE(DescribedMovie, "a source in another apartment is called as its stub calls") {
     // The bridge's session puts this thread in an apartment of its own before the first proxy.
     const Value session = create();
     InterfacePtr<ITypeInfo> registered;
     REQUIRE(server.typeLibrary->GetTypeInfoOfGuid(IID_ICustomEvents, registered.Receive()) == S_OK);
     // The registered library says that ICustomEvents is a vtable interface, and the stub that
-    // serves the source's calls here calls it so.
-    InterfacePtr<ForwardingType> type;
-    *type.Receive() = new ForwardingType(registered);
-    type->LieAboutKind(TKIND_DISPATCH, TYPEFLAG_FDISPATCHABLE);
-    InterfacePtr<DescribedSource> source;
-    *source.Receive() = new DescribedSource(InterfacePtr<ITypeInfo>(type.Get()));
-    {
+    // serves the source's calls here calls it so, by the IID that the source asks the sink for:
+    // whatever the source's own description says, and however it reaches this apartment.
+    struct Case {
+        std::string what;
+        std::function<void(ForwardingType&)> lie;
+    };
+    const Case cases[] = {
+        {"a pure dispatch interface", PureDispatch},
+        {"a pure dispatch interface of another GUID",
+         [](ForwardingType& type) {
+             PureDispatch(type);
+             type.LieAboutGuid(DescribedEventsId);
+         }},
+        {"a pure dispatch interface, given to this apartment as itself and not through a proxy",
+         [](ForwardingType& type) {
+             PureDispatch(type);
+             type.MarshalFreeThreaded();
+         }},
+    };
+    for (const Case& row : cases) {
+        CAPTURE(row.what);
+        InterfacePtr<ForwardingType> type;
+        *type.Receive() = new ForwardingType(registered);
+        InterfacePtr<DescribedSource> source;
+        *source.Receive() = new DescribedSource(InterfacePtr<ITypeInfo>(type.Get()));
+        row.lie(*type);
         OtherApartment apartment;
         described = fromCom(Dispatch(apartment.proxyTo(*source).Get()));
-        listen();
-        CHECK(source->answered == S_OK);
-        VtableCall call{};
-        apartment.run([&] {
-            call = CallThroughVtable(source->events.Get(), FirstSlot, StackArguments().Push(5));
-        });
-        CHECK(call.result == S_OK);
-        CHECK(call.drift == 0);
-        CHECK(listener.takeEvents() == List(Heard("Single", {{"Detail", 5}})));
-        described.set("EventsHandler", Value());
-        CHECK(FailureOf(described) == NoFailure);
+        // Connected again, the wrapper is served as it was.
+        for (int connect = 0; connect < 2; ++connect) {
+            source->answered = S_FALSE;
+            listen();
+            CHECK(source->answered == S_OK);
+            CheckCalledAsStubCalls(*source, apartment, listener);
+            described.set("EventsHandler", Value());
+            CHECK(FailureOf(described) == NoFailure);
+        }
         described = {};
     }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a source in another apartment whose registered description cannot be had is "
+                  "refused") {
+    // The bridge's session puts this thread in an apartment of its own before the first proxy.
+    const Value session = create();
+    InterfacePtr<ITypeInfo> registered;
+    REQUIRE(server.typeLibrary->GetTypeInfoOfGuid(IID_ICustomEvents, registered.Receive()) == S_OK);
+    // A source whose own description says a pure dispatch interface, and whose read of its library
+    // of that number fails once, counted from its connect on; the first time for none.
+    const auto connectFailing = [&](OtherApartment& apartment, int read) {
+        InterfacePtr<ForwardingType> type;
+        *type.Receive() = new ForwardingType(registered);
+        InterfacePtr<DescribedSource> source;
+        *source.Receive() = new DescribedSource(InterfacePtr<ITypeInfo>(type.Get()));
+        PureDispatch(*type);
+        described = fromCom(Dispatch(apartment.proxyTo(*source).Get()));
+        type->libraryReads = 0;
+        type->FailLibraryRead(read);
+        described.set("EventsHandler", listener.object);
+        return std::tuple(type, source, FailureOf(described));
+    };
+    int reads = 0;
+    {
+        OtherApartment apartment;
+        const auto [sound, source, _] = connectFailing(apartment, 0);
+        CHECK(source->answered == S_OK);
+        reads = sound->libraryReads;
+        described.set("EventsHandler", Value());
+        described = {};
+    }
+    REQUIRE(reads > 0);
+
+    // A read of the library of the source's description that fails leaves it unknown how the
+    // stub calls: it is refused as a table is that cannot be made, and nothing is recorded.
+    int refusedUnrecorded = 0;
+    for (int read = 1; read <= reads; ++read) {
+        CAPTURE(read);
+        OtherApartment apartment;
+        const auto [type, source, failure] = connectFailing(apartment, read);
+        CheckCalledAsStubCalls(*source, apartment, listener);
+        refusedUnrecorded += source->answered == E_NOINTERFACE && failure == NoFailure;
+        described.set("EventsHandler", Value());
+        // The read failed once: the wrapper connects again.
+        source->answered = S_FALSE;
+        listen();
+        CHECK(source->answered == S_OK);
+        CheckCalledAsStubCalls(*source, apartment, listener);
+        described.set("EventsHandler", Value());
+        described = {};
+    }
+    CHECK(refusedUnrecorded > 0);
 }
 
 TEST_CASE_FIXTURE(DescribedMovie,
