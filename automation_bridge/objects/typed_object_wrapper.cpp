@@ -34,13 +34,6 @@ ComPtr<ITypeInfo> CallableInterfaceOf(ITypeInfo& coClass, UINT interfaceCount) {
     return {};
 }
 
-// A dual interface's dispatch side is no pure dispinterface: ITypeInfo::Invoke calls its members
-// through the instance's table.
-bool IsPureDispinterface(ITypeInfo& type) {
-    const CTypeAttr attributes(type);
-    return attributes && IsPureDispinterface(*attributes);
-}
-
 // Whether the type is that interface, or implements it. A source of events is not implemented but
 // called.
 bool IsOrImplements(ITypeInfo& type, const GUID& interfaceId) {
@@ -93,8 +86,13 @@ void CTypedObjectWrapper::AttachType(ITypeInfo& type) {
         classTypeInfo = typeInfo;
         typeInfo = CallableInterfaceOf(type, attributes->cImplTypes);
     }
-    if (typeInfo)
-        interfaceInfo = session->GetInterfaceInfo(*this, *typeInfo);
+    if (!typeInfo)
+        return;
+    // A dual interface's dispatch side is no pure dispinterface: its members are called through
+    // the interface's own table.
+    const CTypeAttr attributes(*typeInfo);
+    isDispinterface = attributes && IsPureDispinterface(*attributes);
+    interfaceInfo = session->GetInterfaceInfo(*this, *typeInfo);
 }
 
 CXString CTypedObjectWrapper::GetDisplayText() {
@@ -149,6 +147,15 @@ HRESULT CTypedObjectWrapper::Invoke(DISPID dispid, WORD flags, DISPPARAMS& param
                                     VARIANT* result, EXCEPINFO& exception, UINT& badArgument) {
     // Lingo code that runs meanwhile may replace the instance.
     const ComPtr<IUnknown> target = instance;
+    // A pure dispinterface's table is IDispatch's, whatever its members say of themselves. Its
+    // library may describe a member as a function of a table, which ITypeInfo::Invoke then calls
+    // through a slot past IDispatch's, while GetFuncDesc may show that member as dispatched, so
+    // that it cannot be told and refused. So every member is called as ITypeInfo::Invoke calls a
+    // dispatched one: through IDispatch::Invoke, under the user's locale.
+    if (isDispinterface)
+        return CallServer(static_cast<IDispatch&>(*target), &IDispatch::Invoke, dispid, IID_NULL,
+                          LOCALE_USER_DEFAULT, flags, &parameters, result, &exception,
+                          &badArgument);
     return CallServer(typeInfo, &ITypeInfo::Invoke, &*target, dispid, flags, &parameters, result,
                       &exception, &badArgument);
 }
@@ -189,7 +196,7 @@ ComPtr<IUnknown> CTypedObjectWrapper::QueryTypeInterface(IUnknown& object, Origi
     // holds it as IUnknown.
     ComPtr<IUnknown> typed;
     HRESULT result = typed.Query(object, interfaceInfo->interfaceGuid);
-    if (result == E_NOINTERFACE && IsPureDispinterface(*typeInfo) &&
+    if (result == E_NOINTERFACE && isDispinterface &&
         (origin == Origin::OwnClass || SaysItHas(object, interfaceInfo->interfaceGuid)))
         result = typed.Query(object, IID_IDispatch);
     ThrowIfFailed(result);

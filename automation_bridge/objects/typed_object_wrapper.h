@@ -40,5 +40,6 @@ private:
     bool attached = false;
     ComPtr<ITypeInfo> typeInfo;       // whose members are called
     ComPtr<ITypeInfo> classTypeInfo;  // the CoClass, if the wrapper was made for one
+    bool isDispinterface = false;     // whether `typeInfo` is a pure dispinterface
     ComPtr<IUnknown> instance;        // points to the interface that `typeInfo` describes
 };

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "tests/automation_bridge/helper_movie.h"
 
@@ -103,8 +106,65 @@ void WriteImpostorLibrary(const std::string& file, ITypeInfo& probe) {
     REQUIRE(library->SaveAllChanges() == S_OK);
 }
 
-// Answers QueryInterface for IDispatch alone, and yet gives a dual interface as its type
-// information. Its table goes on past IDispatch's slots with traps, which note that they ran.
+// A pure dispinterface whose one member, the property Number, its library describes as a function
+// of the table, and its class.
+constexpr GUID TrappedId = "7A3B0F05-5C1D-4E6F-8A90-B1C2D3E4F506"_guid;
+constexpr CLSID TrapperId = "7A3B0F06-5C1D-4E6F-8A90-B1C2D3E4F506"_guid;
+
+// A library whose class Trapper has the pure dispinterface DTrapped, whose Number is a function of
+// kind `kind` at the first slot after IDispatch's. A library that is being made takes only
+// dispatched members for a dispinterface, so the saved record of Number is changed.
+void WriteTrappedLibrary(const std::string& file, FUNCKIND kind) {
+    constexpr DISPID NumberId = 20;
+    {
+        const InterfacePtr library =
+            NewLibrary(file, "7A3B0F04-5C1D-4E6F-8A90-B1C2D3E4F506"_guid, L"Trapped");
+        InterfacePtr<ITypeLib> stdole;
+        REQUIRE(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, stdole.Receive()) == S_OK);
+        InterfacePtr<ITypeInfo> dispatch;
+        REQUIRE(stdole->GetTypeInfoOfGuid(IID_IDispatch, dispatch.Receive()) == S_OK);
+        const InterfacePtr trapped =
+            NewType(*library, L"DTrapped", TKIND_DISPATCH, TrappedId, *dispatch);
+        FUNCDESC get{};
+        get.memid = NumberId;
+        get.funckind = FUNC_DISPATCH;
+        get.invkind = INVOKE_PROPERTYGET;
+        get.callconv = CC_STDCALL;
+        get.elemdescFunc.tdesc.vt = VT_I4;
+        REQUIRE(trapped->AddFuncDesc(0, &get) == S_OK);
+        LPOLESTR names[] = {const_cast<LPOLESTR>(L"Number")};
+        trapped->SetFuncAndParamNames(0, names, 1);
+        InterfacePtr<ITypeInfo> described;
+        REQUIRE(trapped->QueryInterface(IID_ITypeInfo, described.ReceiveUntyped()) == S_OK);
+        AddClass(*library, L"Trapper", TrapperId, *described);
+        REQUIRE(library->SaveAllChanges() == S_OK);
+    }
+    // A function's record in the file, from its result's type on:
+    //
+    //   result type (4) | flags (4) | table offset (2) | size (2) | kinds (4) | ...
+    //
+    // The kinds hold the FUNCKIND in bits 0-2, the INVOKEKIND in bits 3-6 and the CALLCONV in bits
+    // 8-11; a dispatched function's table offset says nothing.
+    constexpr auto KindsOf = [](FUNCKIND function) {
+        const std::uint32_t kinds = function | INVOKE_PROPERTYGET << 3 | CC_STDCALL << 8;
+        return std::string(reinterpret_cast<const char*>(&kinds), sizeof kinds);
+    };
+    constexpr std::size_t KindsAfterOffset = 4;
+    constexpr std::int16_t FirstSlotAfterDispatch = 7 * sizeof(void*);
+    std::string bytes =
+        (std::ostringstream() << std::ifstream(file, std::ios::binary).rdbuf()).str();
+    const std::size_t kinds = bytes.find(KindsOf(FUNC_DISPATCH));
+    REQUIRE(kinds != std::string::npos);
+    REQUIRE(bytes.find(KindsOf(FUNC_DISPATCH), kinds + 1) == std::string::npos);
+    bytes.replace(kinds, sizeof(std::uint32_t), KindsOf(kind));
+    std::memcpy(&bytes[kinds - KindsAfterOffset], &FirstSlotAfterDispatch,
+                sizeof FirstSlotAfterDispatch);
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// Answers QueryInterface for IDispatch alone, and yet gives a type that it does not answer for, a
+// dual interface say, as its type information. Its table goes on past IDispatch's slots with traps,
+// which note that they ran.
 class Impostor {
     const void* const* const table;  // first, where a caller of COM looks
 
@@ -392,6 +452,40 @@ TEST_CASE_FIXTURE(TypesMovie,
     }
     CHECK(impostor.trapsRun == 0);
     CHECK(impostor.references == 0);
+}
+
+TEST_CASE_FIXTURE(TypesMovie,
+                  "an object of a pure dispinterface is called through IDispatch alone") {
+    for (const FUNCKIND kind : {FUNC_PUREVIRTUAL, FUNC_VIRTUAL}) {
+        CAPTURE(kind);
+        const std::string file = path("trapped" + std::to_string(kind) + ".tlb");
+        WriteTrappedLibrary(file, kind);
+        InterfacePtr<ITypeLib> library;
+        REQUIRE(LoadTypeLibEx(std::wstring(file.begin(), file.end()).c_str(), REGKIND_NONE,
+                              library.Receive()) == S_OK);
+        InterfacePtr<ITypeInfo> described;
+        REQUIRE(library->GetTypeInfoOfGuid(TrappedId, described.Receive()) == S_OK);
+        Impostor impostor(*described);
+        const Value trapped = load(file);
+        const Value typed = trapped.get("DTrapped");
+        const Value made = trapped.get("Trapper");
+
+        typed.set("Ptr", fromCom(Dispatch(impostor.dispatch())));
+        {
+            const ClassOverride madeHere(TrapperId, *reinterpret_cast<IUnknown*>(&impostor));
+            made.call("New");
+        }
+        // Its own IDispatch::Invoke answers, and no trap runs.
+        for (const Value& object : {typed, made}) {
+            CHECK(FailureOf(object) == NoFailure);
+            CHECK(object.get("Ptr") != 0);
+            object.get("Number");
+            CHECK(RecordedBy(object) == DISP_E_MEMBERNOTFOUND);
+            object.set("Ptr", 0);
+        }
+        CHECK(impostor.trapsRun == 0);
+        CHECK(impostor.references == 0);
+    }
 }
 
 TEST_CASE_FIXTURE(TypesMovie, "a plain IUnknown has no members, and crosses back as itself") {
