@@ -34,7 +34,9 @@ std::optional<HostSymbol> CMemberWrapper::WithoutUnderscore(HostSymbol name) con
 void CMemberWrapper::AnswerTypeLib(ITypeInfo& type, CRequest& request) {
     ComPtr<ITypeLib> library;
     UINT index = 0;
-    if (const HRESULT result = type.GetContainingTypeLib(library.Receive(), &index); FAILED(result))
+    if (const HRESULT result =
+            CallServer(type, &ITypeInfo::GetContainingTypeLib, library.Receive(), &index);
+        FAILED(result))
         throw CError(result, "Failed to get TypeLib");
     if (library)
         RequireMade(NewTypeLibWrapperValue(*this, library.Get(), request.result, &settings),

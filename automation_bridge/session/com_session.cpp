@@ -84,28 +84,29 @@ ComPtr<CInterfaceInfo> CComSession::GetInterfaceInfo(const CXtraServices& servic
     if (const auto* cached = interfaceCache.Find(attributes->guid))
         return *cached;
 
-    // Types and libraries without a GUID cannot be told apart, so none of them is remembered.
+    // Each is remembered once it is whole, the constants of its library read too, so that a
+    // failure on the way leaves nothing that the next reader would take for done. Types and
+    // libraries without a GUID cannot be told apart, so none of them is remembered.
     auto info = MakeCounted<CInterfaceInfo>(*services.hostValues, *described);
-    if (attributes->guid != GUID_NULL)
-        interfaceCache.Insert(attributes->guid, info);
-
     const ComPtr<ITypeLib> library = LibraryOf(*described);
     if (library && std::ranges::count(loadedTypeLibs, info->typeLibGuid) == 0) {
+        LoadConstants(*services.hostValues, *library);
         if (info->typeLibGuid != GUID_NULL)
             loadedTypeLibs.Append(info->typeLibGuid);
-        LoadConstants(*services.hostValues, *library);
     }
+    if (attributes->guid != GUID_NULL)
+        interfaceCache.Insert(attributes->guid, info);
     return info;
 }
 
 void CComSession::LoadConstants(IHostValues& values, ITypeLib& library) {
-    const UINT typeCount = library.GetTypeInfoCount();
+    const UINT typeCount = CallServer(library, &ITypeLib::GetTypeInfoCount);
     for (UINT i = 0; i < typeCount; ++i) {
         TYPEKIND kind{};
         ComPtr<ITypeInfo> type;
-        if (SUCCEEDED(library.GetTypeInfoType(i, &kind)) &&
+        if (SUCCEEDED(CallServer(library, &ITypeLib::GetTypeInfoType, i, &kind)) &&
             (kind == TKIND_ENUM || kind == TKIND_MODULE) &&
-            SUCCEEDED(library.GetTypeInfo(i, type.Receive())))
+            SUCCEEDED(CallServer(library, &ITypeLib::GetTypeInfo, i, type.Receive())))
             LoadConstants(values, *type);
     }
 }

@@ -135,6 +135,21 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
     HREFTYPE emptyReference = 0;
     REQUIRE(events->AddRefTypeInfo(emptyType.Get(), &emptyReference) == S_OK);
 
+    // An enumeration, whose constant a wrapper of any type of the library teaches.
+    InterfacePtr<ICreateTypeInfo> shade;
+    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"DescribedShade"), TKIND_ENUM,
+                                    shade.Receive()) == S_OK);
+    VARIANT grey{};
+    grey.vt = VT_I4;
+    grey.lVal = DescribedGrey;
+    VARDESC constant{};
+    constant.memid = MEMBERID_NIL;
+    constant.varkind = VAR_CONST;
+    constant.lpvarValue = &grey;
+    constant.elemdescVar.tdesc.vt = VT_I4;
+    REQUIRE(shade->AddVarDesc(0, &constant) == S_OK);
+    REQUIRE(shade->SetVarName(0, const_cast<LPOLESTR>(L"describedGrey")) == S_OK);
+
     for (UINT index = 0; index < methods.size(); ++index) {
         const DescribedMethod& method = methods[index];
         std::vector<ELEMDESC> parameters(method.longs);
@@ -166,6 +181,7 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
         REQUIRE(events->SetFuncAndParamNames(index, pointers.data(), pointers.size()) == S_OK);
     }
     REQUIRE(library->SaveAllChanges() == S_OK);
+    shade.Reset();
     emptyType.Reset();
     empty.Reset();
     endlessType.Reset();
@@ -216,11 +232,16 @@ public:
         return remaining;
     }
 
-    UINT __stdcall GetTypeInfoCount() override { return real->GetTypeInfoCount(); }
+    UINT __stdcall GetTypeInfoCount() override {
+        type->Read();
+        return real->GetTypeInfoCount();
+    }
     HRESULT __stdcall GetTypeInfo(UINT index, ITypeInfo** out) override {
+        type->Read();
         return real->GetTypeInfo(index, out);
     }
     HRESULT __stdcall GetTypeInfoType(UINT index, TYPEKIND* kind) override {
+        type->Read();
         return real->GetTypeInfoType(index, kind);
     }
     HRESULT __stdcall GetTypeInfoOfGuid(REFGUID id, ITypeInfo** out) override {
@@ -243,6 +264,7 @@ public:
     HRESULT __stdcall GetTypeComp(ITypeComp** out) override { return real->GetTypeComp(out); }
     HRESULT __stdcall GetDocumentation(INT index, BSTR* name, BSTR* text, DWORD* context,
                                        BSTR* file) override {
+        type->Read();
         return real->GetDocumentation(index, name, text, context, file);
     }
     HRESULT __stdcall IsName(LPOLESTR name, ULONG hash, BOOL* found) override {
@@ -250,6 +272,7 @@ public:
     }
     HRESULT __stdcall FindName(LPOLESTR name, ULONG hash, ITypeInfo** types, MEMBERID* members,
                                USHORT* found) override {
+        type->Read();
         return real->FindName(name, hash, types, members, found);
     }
     void __stdcall ReleaseTLibAttr(TLIBATTR* out) override {
@@ -329,6 +352,7 @@ void ForwardingType::CrashAtRead(int read) {
 }
 
 void ForwardingType::Read() {
+    ++reads;
     if (readsBeforeCrash > 0 && --readsBeforeCrash == 0)
         RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
 }

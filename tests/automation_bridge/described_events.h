@@ -44,7 +44,9 @@ struct MalformedFunction {
 // chain of pointers deeper than a stack could follow.
 std::vector<MalformedFunction> MalformedFunctions();
 
-// The described interface, as a library made by CreateTypeLib2 and saved to the file keeps it.
+// The described interface, as a library made by CreateTypeLib2 and saved to the file keeps it. The
+// library also holds an enumeration, whose constant describedGrey is this.
+constexpr LONG DescribedGrey = 7;
 InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
                                              const std::vector<DescribedMethod>& methods);
 // The same with every method at the offset asked for: through a forwarding type where the library
@@ -87,8 +89,10 @@ public:
     // itself, and never a proxy.
     void MarshalFreeThreaded();
     // Its read of the description that many reads from now crashes, once: of attributes, members,
-    // names, implemented types and the library.
+    // names, implemented types, the library and the library's types.
     void CrashAtRead(int read);
+    // How often its description has been read, as CrashAtRead counts the reads.
+    int reads = 0;
     // How often the base has been asked for.
     int baseLookups = 0;
     // How often its attributes have been read, by anyone but its library.
