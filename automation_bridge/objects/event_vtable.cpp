@@ -166,7 +166,7 @@ std::optional<Named> ResolveNamed(ITypeInfo& owner, HREFTYPE reference, int leve
     if (levels > MostTypeLevels)
         return {};
     Named named;
-    if (FAILED(owner.GetRefTypeInfo(reference, named.type.Receive())))
+    if (FAILED(CallServer(owner, &ITypeInfo::GetRefTypeInfo, reference, named.type.Receive())))
         return {};
     named.attributes = std::make_unique<const CTypeAttr>(*named.type);
     const CTypeAttr& attributes = *named.attributes;

@@ -125,6 +125,18 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
     HREFTYPE endlessReference = 0;
     REQUIRE(events->AddRefTypeInfo(endlessType.Get(), &endlessReference) == S_OK);
 
+    // An alias that stands for long.
+    InterfacePtr<ICreateTypeInfo> count;
+    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"DescribedCount"), TKIND_ALIAS,
+                                    count.Receive()) == S_OK);
+    TYPEDESC longType{};
+    longType.vt = VT_I4;
+    REQUIRE(count->SetTypeDescAlias(&longType) == S_OK);
+    InterfacePtr<ITypeInfo> countType;
+    REQUIRE(count->QueryInterface(IID_ITypeInfo, countType.ReceiveUntyped()) == S_OK);
+    HREFTYPE countReference = 0;
+    REQUIRE(events->AddRefTypeInfo(countType.Get(), &countReference) == S_OK);
+
     // A record of no fields, which no value of a parameter can be.
     InterfacePtr<ICreateTypeInfo> empty;
     REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"Empty"), TKIND_RECORD,
@@ -157,10 +169,10 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
             parameter.tdesc.vt = VT_I4;
             parameter.paramdesc.wParamFlags = PARAMFLAG_FIN;
         }
+        const HREFTYPE firsts[] = {0, endlessReference, emptyReference, countReference};
         if (method.first != DescribedMethod::First::Long) {
             parameters.at(0).tdesc.vt = VT_USERDEFINED;
-            parameters.at(0).tdesc.hreftype =
-                method.first == DescribedMethod::First::Endless ? endlessReference : emptyReference;
+            parameters.at(0).tdesc.hreftype = firsts[static_cast<int>(method.first)];
         }
         FUNCDESC function{};
         function.memid = method.dispid;
@@ -182,6 +194,8 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
     }
     REQUIRE(library->SaveAllChanges() == S_OK);
     shade.Reset();
+    countType.Reset();
+    count.Reset();
     emptyType.Reset();
     empty.Reset();
     endlessType.Reset();

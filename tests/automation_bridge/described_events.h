@@ -31,6 +31,7 @@ struct DescribedMethod {
         Long,
         Endless,      // an alias that stands for itself
         EmptyRecord,  // a record of no fields, by value
+        Alias,        // an alias that stands for long
     } first = First::Long;
 };
 

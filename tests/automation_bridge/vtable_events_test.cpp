@@ -667,19 +667,20 @@ TEST_CASE_FIXTURE(DescribedMovie, "a source is served as one read of its descrip
 
 TEST_CASE_FIXTURE(DescribedMovie,
                   "a connection that faults once is recorded, and the next one is made") {
-    const InterfacePtr<ITypeInfo> saved = SavedEventsInterface(path("described.tlb"), SingleMethod);
+    // Whose parameter is of a type of the library's own, which the connection reads too.
+    const InterfacePtr<ITypeInfo> saved = SavedEventsInterface(
+        path("described.tlb"), {{L"Single", 1, FirstOffset, 1, DescribedMethod::First::Alias}});
     InterfacePtr<ForwardingType> type;
     *type.Receive() = new ForwardingType(saved);
-    const InterfacePtr source = wrap(InterfacePtr<ITypeInfo>(type.Get()));
-    const auto connectAgain = [&] {
+    // Each wrapper has a sink of its own, which reads the description afresh.
+    const auto connectAgain = [&](const DescribedSource& source) {
         listen();
-        CheckServed(*source, Served::ThroughVtable, listener);
-        described.set("EventsHandler", Value());
-        CHECK_FALSE(source->events);
+        CheckServed(source, Served::ThroughVtable, listener);
+        described = {};
+        CHECK_FALSE(source.events);
     };
-
-    // The sink keeps the description of the source that it was last made for.
-    connectAgain();
+    connectAgain(*wrap(InterfacePtr<ITypeInfo>(type.Get())));
+    // What the session keeps of the description.
     const ULONG references = ReferencesTo(*type);
 
     // The source's own code faults at each of the reads that a connection makes, and everything
@@ -689,11 +690,14 @@ TEST_CASE_FIXTURE(DescribedMovie,
     for (int read = 1; crashed && read < MostReads; ++read) {
         CAPTURE(read);
         checkLeavesNothing([&] {
-            type->CrashAtRead(read);
-            described.set("EventsHandler", listener.object);
-            crashed = IsCrash(FailureOf(described), "ACCESS_VIOLATION");
-            type->CrashAtRead(0);
-            connectAgain();
+            {
+                const InterfacePtr source = wrap(InterfacePtr<ITypeInfo>(type.Get()));
+                type->CrashAtRead(read);
+                described.set("EventsHandler", listener.object);
+                crashed = IsCrash(FailureOf(described), "ACCESS_VIOLATION");
+                type->CrashAtRead(0);
+                connectAgain(*source);
+            }
             CHECK(ReferencesTo(*type) == references);
         });
     }
@@ -706,10 +710,11 @@ TEST_CASE_FIXTURE(DescribedMovie,
         if (!std::exchange(lied, true))
             function.lprgelemdescParam = reinterpret_cast<ELEMDESC*>(Unmapped);
     });
+    const InterfacePtr source = wrap(InterfacePtr<ITypeInfo>(type.Get()));
     described.set("EventsHandler", listener.object);
     CHECK(IsCrash(FailureOf(described), "ACCESS_VIOLATION"));
     REQUIRE(lied);
-    connectAgain();
+    connectAgain(*source);
 }
 
 namespace {
