@@ -23,16 +23,20 @@ CGrowArray<HostSymbol> ParameterSymbols(IHostValues& values, ITypeInfo& source, 
 
 }  // namespace
 
+bool CEventMap::Add(IHostValues& values, ITypeInfo& type, const FUNCDESC& method) {
+    const auto handler = NameToSymbol(values, HandlerName(MemberNameOf(type, method.memid)));
+    if (!handler)
+        return false;
+    Event event{*handler, {}};
+    if (method.invkind == INVOKE_FUNC)
+        event.paramNames = ParameterSymbols(values, type, method.memid);
+    events.Insert(method.memid, std::move(event));
+    return true;
+}
+
 void CEventMap::BuildEventMap(IHostValues& values, ITypeInfo& source, const TYPEATTR& attributes) {
     for (UINT i = 0; i < attributes.cFuncs; ++i) {
-        const CFuncDesc function(source, i);
-        const CXString name = function ? HandlerName(MemberNameOf(source, function->memid)) : "";
-        const auto handler = NameToSymbol(values, name);
-        if (!handler)
-            continue;
-        Event event{*handler, {}};
-        if (function->invkind == INVOKE_FUNC)
-            event.paramNames = ParameterSymbols(values, source, function->memid);
-        events.Insert(function->memid, std::move(event));
+        if (const CFuncDesc function(source, i); function)
+            Add(values, source, *function);
     }
 }

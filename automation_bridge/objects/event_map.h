@@ -24,6 +24,10 @@ public:
         BuildEventMap(values, source, attributes);
     }
 
+    // The event of a method read already, of the type that describes it. False, and the event
+    // left out, where its name cannot be had.
+    bool Add(IHostValues& values, ITypeInfo& type, const FUNCDESC& method);
+
     // Null for an unknown one. It lives as long as the map.
     const Event* FindEvent(DISPID dispid) const { return events.Find(dispid); }
 

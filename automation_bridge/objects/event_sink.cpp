@@ -12,28 +12,43 @@ void CEventSink::Describe(const IID& sourceIid, ITypeInfo& source, const TYPEATT
     isCalledThroughInvoke = false;
     eventVtable = nullptr;
 
+    // The events are those of the description that the calls come by, as the one read of it that
+    // the kind and the table come from gives them.
     const CSourceDescription description(source, attributes, sourceIid, point);
     switch (description.HowCallsCome()) {
-    case CSourceDescription::Calls::ThroughInvoke:
+    case CSourceDescription::Calls::ThroughInvoke: {
+        const CTypeRead& calledBy = description.CalledBy();
+        eventMap =
+            MakeCounted<CEventMap>(*owner->hostValues, calledBy.Type(), calledBy.Attributes());
         isCalledThroughInvoke = true;
         break;
-    case CSourceDescription::Calls::ThroughVtable:
-        eventVtable = VtableFor(sourceIid, description);
+    }
+    case CSourceDescription::Calls::ThroughVtable: {
+        const ComPtr<CEventMap> events = MakeCounted<CEventMap>();
+        eventVtable = VtableFor(sourceIid, description, *events);
+        if (eventVtable)
+            eventMap = events;
         break;
+    }
     case CSourceDescription::Calls::Unknown:
         break;
     }
-    if (isCalledThroughInvoke || eventVtable)
-        eventMap = MakeCounted<CEventMap>(*owner->hostValues, source, attributes);
 }
 
-CEventVtable* CEventSink::VtableFor(const IID& sourceIid, const CSourceDescription& source) {
+CEventVtable* CEventSink::VtableFor(const IID& sourceIid, const CSourceDescription& source,
+                                    CEventMap& events) {
+    // A method whose event has no name would be answered, and heard by no handler.
+    IHostValues& values = *owner->hostValues;
+    auto vtable = CEventVtable::Make(*this, source, [&](ITypeInfo& type, const FUNCDESC& method) {
+        return events.Add(values, type, method);
+    });
+    if (!vtable)
+        return nullptr;
+    // A source that was given the first table may keep it, and call it with what it describes now.
     if (const auto* made = eventVtables.Find(sourceIid))
-        return made->get();
-    auto vtable = CEventVtable::Make(*this, source);
+        return (*made)->MakesSameCalls(*vtable) ? made->get() : nullptr;
     CEventVtable* const made = vtable.get();
-    if (vtable)
-        eventVtables.Insert(sourceIid, std::move(vtable));
+    eventVtables.Insert(sourceIid, std::move(vtable));
     return made;
 }
 

@@ -54,9 +54,12 @@ private:
 
     void DeleteIfUnused();
     void Deliver(DISPID dispid, const DISPPARAMS& parameters);
-    // The table of that interface, made the first time that it is asked for; none when it cannot
-    // be made.
-    CEventVtable* VtableFor(const IID& sourceIid, const CSourceDescription& source);
+    // The table of that interface, made afresh from the description, its events added to `events`
+    // as they are read for it. None when it cannot be made, or an event's name cannot be had. The
+    // first one made for the interface is given again while the description makes the same calls,
+    // and none once it makes others.
+    CEventVtable* VtableFor(const IID& sourceIid, const CSourceDescription& source,
+                            CEventMap& events);
 
     LibraryInUse libraryInUse;
     const CSmartWrapper* owner;

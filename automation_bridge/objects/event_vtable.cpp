@@ -447,9 +447,10 @@ std::optional<std::pair<std::vector<Level>, UINT>> LevelsOf(const CTypeRead& vta
 // IDispatch. None when they do not add up: each interface's methods take whole slots after all of
 // its base's, one method a slot, below the last entry, and leave no slot empty. The sink would fill
 // an empty slot of an interface of IUnknown's with a member of IDispatch's, which a source that
-// calls a method there would call with arguments of another kind.
-std::optional<std::vector<std::optional<CEventVtable::Method>>> SlotsOf(const CTypeRead& vtableSide,
-                                                                        UINT entries) {
+// calls a method there would call with arguments of another kind. Each method is shown to `event`
+// as it is read; none where it answers false for one.
+std::optional<std::vector<std::optional<CEventVtable::Method>>> SlotsOf(
+    const CTypeRead& vtableSide, UINT entries, const CEventVtable::MethodRead& event) {
     const auto walked = LevelsOf(vtableSide);
     if (!walked)
         return {};
@@ -466,7 +467,7 @@ std::optional<std::vector<std::optional<CEventVtable::Method>>> SlotsOf(const CT
             if (slot < baseSlots || slot >= entries)
                 return {};
             auto method = MethodOf(*level->type, *function);
-            if (!method)
+            if (!method || !event(*level->type, *function))
                 return {};
             described.resize(std::max<std::size_t>(described.size(), slot + 1));
             if (described[slot])
@@ -486,6 +487,25 @@ bool TakeSameBytes(const std::vector<std::optional<CEventVtable::Method>>& one,
         return first.has_value() == second.has_value() &&
                (!first || first->stackBytes == second->stackBytes);
     });
+}
+
+// Whether two methods are called alike and deliver alike. A record is compared by where it lies:
+// each read of a description gives a description of the record of its own.
+bool IsLike(const CEventVtable::Argument& one, const CEventVtable::Argument& other) {
+    return one.offset == other.offset && one.type == other.type && !one.record == !other.record;
+}
+bool IsLike(const CEventVtable::Output& one, const CEventVtable::Output& other) {
+    return one.offset == other.offset && one.bytes == other.bytes &&
+           one.isVariant == other.isVariant;
+}
+bool IsLike(const CEventVtable::Method& one, const CEventVtable::Method& other) {
+    const auto isLike = [](const auto& first, const auto& second) { return IsLike(first, second); };
+    return one.dispid == other.dispid && one.stackBytes == other.stackBytes &&
+           one.isCarried == other.isCarried && one.answersStatus == other.answersStatus &&
+           std::ranges::equal(one.arguments, other.arguments, isLike) &&
+           std::ranges::equal(one.outputs, other.outputs, isLike) &&
+           one.result.has_value() == other.result.has_value() &&
+           (!one.result || IsLike(*one.result, *other.result));
 }
 
 // Whether the object is in another apartment, or another process, and is called through a proxy.
@@ -544,17 +564,18 @@ CSourceDescription::Calls CSourceDescription::HowCallsCome() const {
                                                         : Calls::ThroughVtable;
 }
 
-std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink,
-                                                 const CSourceDescription& source) {
+std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, const CSourceDescription& source,
+                                                 const MethodRead& event) {
     const std::span entries(EventEntries, EventEntriesEnd);
-    auto described = SlotsOf(VtableSideOf(source.CalledBy()), entries.size());
+    auto described = SlotsOf(VtableSideOf(source.CalledBy()), entries.size(), event);
     if (!described)
         return {};
     // A source whose own description is a vtable interface too has said how it calls; where that
     // is not how its calls arrive, neither description can be trusted. A pure dispatch interface
-    // says nothing of a vtable.
+    // says nothing of a vtable. Its events are the registered description's.
     if (source.IsRegistered() && !IsPureDispinterface(source.Own().Attributes())) {
-        const auto own = SlotsOf(VtableSideOf(source.Own()), entries.size());
+        const auto own = SlotsOf(VtableSideOf(source.Own()), entries.size(),
+                                 [](ITypeInfo&, const FUNCDESC&) { return true; });
         if (!own || !TakeSameBytes(*own, *described))
             return {};
     }
@@ -572,6 +593,13 @@ std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink,
         }
     }
     return std::make_unique<CEventVtable>(sink, std::move(slots), std::move(methods));
+}
+
+bool CEventVtable::MakesSameCalls(const CEventVtable& other) const {
+    return slots == other.slots &&
+           std::ranges::equal(methods, other.methods, [](const Method& one, const Method& second) {
+               return IsLike(one, second);
+           });
 }
 
 CEventVtable::CEventVtable(IDispatch& sink, std::vector<const void*> entries,

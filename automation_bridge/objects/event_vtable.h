@@ -5,6 +5,7 @@
 #include <oaidl.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -62,10 +63,19 @@ public:
     // own counts. None also where the calls come by the registered library and the source's own
     // description gives a call other bytes, or cannot be made into a table: neither can then be
     // trusted.
-    static std::unique_ptr<CEventVtable> Make(IDispatch& sink, const CSourceDescription& source);
+    //
+    // Each method of the table is shown to `event` as it was read for the table, with the type
+    // that describes it, so that the events that the table delivers are known from that same read;
+    // none is made where `event` answers false for one.
+    using MethodRead = std::function<bool(ITypeInfo& type, const FUNCDESC& method)>;
+    static std::unique_ptr<CEventVtable> Make(IDispatch& sink, const CSourceDescription& source,
+                                              const MethodRead& event);
 
     // What the source is given as its interface.
     void* Interface() { return this; }
+    // Whether the other table takes the same arguments at every slot, of the same types, and
+    // delivers them as the same events.
+    bool MakesSameCalls(const CEventVtable& other) const;
 
     struct Argument;
     struct Output;

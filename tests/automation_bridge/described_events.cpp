@@ -352,6 +352,11 @@ void ForwardingType::LieAboutGuid(const GUID& lie) {
     guid = lie;
 }
 
+void ForwardingType::FailFuncDescRead(int read, Failing how) {
+    failingFuncDescRead = read;
+    funcDescFailing = how;
+}
+
 void ForwardingType::FailLibraryRead(int read) {
     failingLibraryRead = read;
 }
@@ -434,7 +439,10 @@ struct LyingFunction {
 };
 
 HRESULT ForwardingType::GetFuncDesc(UINT index, FUNCDESC** function) {
+    *function = nullptr;
     Read();
+    if (++funcDescReads == failingFuncDescRead)
+        return funcDescFailing == Failing::WithError ? E_UNEXPECTED : S_OK;
     FUNCDESC* told = nullptr;
     if (const HRESULT result = real->GetFuncDesc(index, &told); FAILED(result))
         return result;

@@ -84,6 +84,10 @@ public:
     void FailTypeAttrRead(int read);
     // Its attributes give this GUID.
     void LieAboutGuid(const GUID& guid);
+    // How a read that is told to fail fails: with an error, or with success and nothing read.
+    enum class Failing { WithError, WithNothing };
+    // The read of a member of that number fails, as funcDescReads counts them.
+    void FailFuncDescRead(int read, Failing how);
     // The read of its library of that number fails, as libraryReads counts them.
     void FailLibraryRead(int read);
     // It answers IMarshal with the free-threaded marshaler: another apartment is given the type
@@ -98,7 +102,8 @@ public:
     int baseLookups = 0;
     // How often its attributes have been read, by anyone but its library.
     int typeAttrReads = 0;
-    // How often its library has been read.
+    // How often its members and its library have been read.
+    int funcDescReads = 0;
     int libraryReads = 0;
 
     HRESULT __stdcall QueryInterface(REFIID interfaceId, void** object) override;
@@ -152,6 +157,8 @@ private:
     std::optional<Kind> kind;
     int failingRead = 0;
     std::optional<GUID> guid;
+    int failingFuncDescRead = 0;
+    Failing funcDescFailing = Failing::WithError;
     int failingLibraryRead = 0;
     // The free-threaded marshaler, aggregated.
     InterfacePtr<IUnknown> freeThreaded;

@@ -616,14 +616,17 @@ TEST_CASE_FIXTURE(DescribedMovie, "a source is served as one read of its descrip
         lies.push_back(type);
         const InterfacePtr source = wrap(InterfacePtr<ITypeInfo>(type.Get()));
         type->typeAttrReads = 0;
+        type->funcDescReads = 0;
         lie(*type);
         listen();
         return std::pair(source, type);
     };
     const InterfacePtr<ForwardingType> sound = connectLying([](ForwardingType&) {}).second;
     const int reads = sound->typeAttrReads;
+    const int memberReads = sound->funcDescReads;
     described.set("EventsHandler", Value());
     REQUIRE(reads > 0);
+    REQUIRE(memberReads > 0);
 
     std::vector<Case> cases = {
         {"a pure dispatch interface",
@@ -647,6 +650,18 @@ TEST_CASE_FIXTURE(DescribedMovie, "a source is served as one read of its descrip
                          [read](ForwardingType& type) { type.FailTypeAttrRead(read); },
                          {}});
     }
+    // The events are those of the members read for the table: none is read again, and one that
+    // cannot be read leaves no table.
+    for (int read = 1; read <= memberReads; ++read) {
+        for (const auto how :
+             {ForwardingType::Failing::WithError, ForwardingType::Failing::WithNothing}) {
+            cases.push_back(
+                {"an interface whose member read " + std::to_string(read) +
+                     (how == ForwardingType::Failing::WithError ? " fails" : " gives nothing"),
+                 [read, how](ForwardingType& type) { type.FailFuncDescRead(read, how); },
+                 {}});
+        }
+    }
     for (const Case& row : cases) {
         CAPTURE(row.what);
         const auto [source, _] = connectLying(row.lie);
@@ -662,6 +677,40 @@ TEST_CASE_FIXTURE(DescribedMovie, "a source is served as one read of its descrip
             CheckServed(*source, Served::ThroughVtable, listener);
             described.set("EventsHandler", Value());
         }
+    }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a description that changes its calls once connected is refused") {
+    const InterfacePtr<ITypeInfo> saved = SavedEventsInterface(path("described.tlb"), SingleMethod);
+    struct Case {
+        std::string what;
+        std::function<void(ForwardingType&)> lie;
+    };
+    // The table that the source was given first, which it may keep, would call Single as before.
+    const Case cases[] = {
+        {"another DISPID",
+         [](ForwardingType& type) {
+             type.LieAboutFunction(0, [](FUNCDESC& function) { function.memid = 99; });
+         }},
+        {"an argument of other bytes",
+         [](ForwardingType& type) { type.LieAboutParameter(0, VT_R8); }},
+        {"an argument of another type of the same bytes",
+         [](ForwardingType& type) { type.LieAboutParameter(0, VT_R4); }},
+    };
+    for (const Case& row : cases) {
+        CAPTURE(row.what);
+        InterfacePtr<ForwardingType> type;
+        *type.Receive() = new ForwardingType(saved);
+        lies.push_back(type);
+        const InterfacePtr source = connect(InterfacePtr<ITypeInfo>(type.Get()));
+        CheckServed(*source, Served::ThroughVtable, listener);
+        described.set("EventsHandler", Value());
+        row.lie(*type);
+        listen();
+        CheckServed(*source, Served::Refused, listener);
+        CHECK(listener.takeEvents() == List());
+        described.set("EventsHandler", Value());
     }
 }
 
@@ -767,6 +816,15 @@ TEST_CASE_FIXTURE(DescribedMovie, "a source in another apartment is called as it
          [](ForwardingType& type) {
              PureDispatch(type);
              type.MarshalFreeThreaded();
+         }},
+        // The table and the events are the registered library's, read once.
+        {"an event of another DISPID",
+         [](ForwardingType& type) {
+             type.LieAboutFunction(0, [](FUNCDESC& function) { function.memid = 99; });
+         }},
+        {"an event of the DISPID of another",
+         [](ForwardingType& type) {
+             type.LieAboutFunction(0, [](FUNCDESC& function) { function.memid = 2; });
          }},
     };
     for (const Case& row : cases) {
