@@ -1,6 +1,7 @@
 #include "file_io/files/opening.h"
 
 #include <optional>
+#include <tuple>
 
 #include "host/disk_files.h"
 #include "host/file_replacement.h"
@@ -48,6 +49,31 @@ File OpenDiskFile(const std::wstring& path, DWORD access, DWORD sharing, DWORD d
                : File();
 }
 
+// The volume and index of an open file, and its length.
+using FileIdentity = std::tuple<DWORD, DWORD, DWORD, DWORD, DWORD>;
+
+std::optional<FileIdentity> IdentityOf(const File& file) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!file || !GetFileInformationByHandle(file.Handle(), &information))
+        return std::nullopt;
+    return FileIdentity(information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                        information.nFileIndexLow, information.nFileSizeHigh,
+                        information.nFileSizeLow);
+}
+
+// Deletes a file that this process created and holds alone, once it has let go of it, unless
+// another has opened it, changed its length or put another in its place meanwhile. The deletion
+// goes through a handle that is held alone too, so that nothing opens the file between the check
+// and the deletion.
+void DeleteCreatedFile(File created, const std::wstring& path) {
+    const std::optional made = IdentityOf(created);
+    created.Close();
+    const File again(path, DELETE | FILE_READ_ATTRIBUTES, NoSharing, OPEN_EXISTING);
+    FILE_DISPOSITION_INFO deletion{TRUE};
+    if (made && IdentityOf(again) == made)
+        SetFileInformationByHandle(again.Handle(), FileDispositionInfo, &deletion, sizeof deletion);
+}
+
 }  // namespace
 
 bool IsExistingFile(const std::wstring& path) {
@@ -68,7 +94,7 @@ void NewFolders::Remove() {
     made.clear();
 }
 
-File OpenFileWithFlags(const std::wstring& path, int flags, FileResult missing) {
+PendingFile::PendingFile(const std::wstring& path, int flags, FileResult missing) : path(path) {
     const bool reading = flags & OpenFlagRead;
     Require(!reading || !NamesDevice(path), missing);
     const DWORD access =
@@ -76,19 +102,33 @@ File OpenFileWithFlags(const std::wstring& path, int flags, FileResult missing) 
     const DWORD disposition = flags & OpenFlagOpenAlways     ? OPEN_ALWAYS
                               : flags & OpenFlagCreateAlways ? CREATE_ALWAYS
                                                              : OPEN_EXISTING;
-    std::optional<NewFolders> folders;
     if (flags & OpenFlagWrite)
         folders.emplace(path);
     else
         Require(IsExistingFile(path), missing);
-    File file(path, access, NoSharing, disposition);
+    file = File(path, access, NoSharing, disposition);
     Require(static_cast<bool>(file), FileResultOpenFailed);
-    if (folders)
-        folders->Keep();
+    const bool isNew = disposition != OPEN_EXISTING && GetLastError() != ERROR_ALREADY_EXISTS;
     const HandleTarget target = TargetOf(file.Handle());
     Require(!reading || target == HandleTarget::File, missing);
     Require(target != HandleTarget::Volume, FileResultOpenFailed);
-    return file;
+    created = isNew && target == HandleTarget::File;
+}
+
+PendingFile::~PendingFile() {
+    if (created)
+        DeleteCreatedFile(std::move(file), path);
+}
+
+File PendingFile::Keep() {
+    created = false;
+    if (folders)
+        folders->Keep();
+    return std::move(file);
+}
+
+File OpenFileWithFlags(const std::wstring& path, int flags, FileResult missing) {
+    return PendingFile(path, flags, missing).Keep();
 }
 
 File OpenShared(const std::wstring& path, DWORD access, DWORD disposition) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,33 @@ private:
     std::vector<std::wstring> made;
 };
 
-// Opens a file for this handle alone. A missing file is created, with its folders, only for
-// writing. For reading, a device or a pipe is missing too. A volume or a whole disk is missing for
-// reading and cannot be opened for writing. Throws `missing`, FileResultFolderFailed or
-// FileResultOpenFailed.
+// A file opened for this handle alone, for a write that may yet fail. A missing file is created,
+// with its folders, only for writing. For reading, a device or a pipe is missing too. A volume or a
+// whole disk is missing for reading and cannot be opened for writing. Unless the file is kept, the
+// folders that the open made go again when this does, and so does the file where the open created
+// it, so that a write that fails leaves nothing that it made; a file that was there stays, as the
+// write left it.
+class PendingFile {
+public:
+    // Throws `missing`, FileResultFolderFailed or FileResultOpenFailed.
+    PendingFile(const std::wstring& path, int flags, FileResult missing = FileResultReadFailed);
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile();
+
+    const File& operator*() const { return file; }
+
+    // The file is written: it stays, with its folders, and is handed over.
+    File Keep();
+
+private:
+    const std::wstring path;
+    std::optional<NewFolders> folders;
+    File file;
+    bool created = false;
+};
+
+// Opens a file, as PendingFile does, and keeps it.
 File OpenFileWithFlags(const std::wstring& path, int flags,
                        FileResult missing = FileResultReadFailed);
 

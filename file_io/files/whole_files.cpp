@@ -45,7 +45,7 @@ void WriteWholeFile(const char* name, std::string_view bytes, WriteMode mode) {
     if (mode == WriteOverwrite)
         return OverwriteFile(name, {bytes});
     const int reading = mode == WriteInsert ? OpenFlagRead : 0;
-    const File file =
-        OpenFileWithFlags(ToWideFileName(name), reading | OpenFlagWrite | OpenFlagOpenAlways);
-    WriteAtPointer(file, bytes, mode);
+    PendingFile file(ToWideFileName(name), reading | OpenFlagWrite | OpenFlagOpenAlways);
+    WriteAtPointer(*file, bytes, mode);
+    file.Keep();
 }

@@ -66,20 +66,22 @@ FileResult WriteFileInPieces(const char* name, const HostValue& list, WriteMode 
                    ? result
                    : FileResultOutOfMemory;
     }
-    std::optional<File> file;
+    std::optional<PendingFile> file;
     const auto open = [&] {
-        file.emplace(OpenFileWithFlags(ToWideFileName(name),
-                                       OpenFlagRead | OpenFlagWrite | OpenFlagOpenAlways));
+        file.emplace(ToWideFileName(name), OpenFlagRead | OpenFlagWrite | OpenFlagOpenAlways);
     };
     if (mode == WriteInsert || !Succeeds(open))
         return FileResultOutOfMemory;
 
-    const auto start = file->Length();
-    if (!start || !file->EndAt(*start))
+    const File& opened = **file;
+    const auto start = opened.Length();
+    if (!start || !opened.EndAt(*start))
         return FileResultWriteFailed;
-    const FileResult result = Attempt([&] { WriteInPieces(*file, list); });
-    if (result != FileResultSuccess)
-        file->EndAt(*start);
+    const FileResult result = Attempt([&] { WriteInPieces(opened, list); });
+    if (result == FileResultSuccess)
+        file->Keep();
+    else
+        opened.EndAt(*start);
     return result;
 }
 

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "tests/file_io/movie.h"
 #include "tests/support/devices.h"
+#include "tests/support/full_volume.h"
 #include "tests/support/import_patch.h"
 
 TEST_CASE_FIXTURE(FileMovie, "a writer creates the file and its folders under every kind of name") {
@@ -237,27 +240,66 @@ TEST_CASE_FIXTURE(FileMovie, "a volume or a whole disk is never read, written or
     CHECK(contents("a.txt") == "text");
 }
 
-TEST_CASE_FIXTURE(FileMovie, "a writer leaves no folder for a name that it cannot write") {
-    // Wine opens no console, so no writer can write these; Windows would write into it.
-    const std::tuple<const char*, std::vector<Value>, int> writers[] = {
-        {"kfWriteFile", {"x"}, 3},         {"kfWriteFile", {"x", Key}, 3},
-        {"kfWriteFileUTF8", {"x"}, 3},     {"kfWriteFileUTF16", {"x"}, 3},
-        {"kfWriteFileBF", {"x", Key}, 3},  {"kfWriteBinFile", {List(1)}, 3},
-        {"kfWriteList", {List(1)}, 4},     {"kfAppendFile", {"x"}, 3},
-        {"kfAppendBinFile", {List(1)}, 3}, {"kfInsertFile", {"x"}, 2},
-        {"kfInsertBinFile", {List(1)}, 2}, {"kfGetFile", {"w"}, 0},
+TEST_CASE_FIXTURE(FileMovie,
+                  "a writer leaves nothing that it made for a name that it cannot write") {
+    // What each answers for a name that Wine opens as no file, for a device that opens but has no
+    // end to append at and no rest to read, and on a full volume. None where the writer succeeds:
+    // an overwrite writes into the device, and kfGetFile opens a new file on a full volume.
+    const struct {
+        const char* function;
+        std::vector<Value> rest;
+        int unopened;
+        std::optional<int> device, full;
+    } writers[] = {
+        {"kfWriteFile", {"x"}, 3, {}, 4},        {"kfWriteFile", {"x", Key}, 3, {}, 4},
+        {"kfWriteFileUTF8", {"x"}, 3, {}, 4},    {"kfWriteFileUTF16", {"x"}, 3, {}, 4},
+        {"kfWriteFileBF", {"x", Key}, 3, {}, 4}, {"kfWriteBinFile", {List(1)}, 3, {}, 4},
+        {"kfWriteList", {List(1)}, 4, {}, 4},    {"kfAppendFile", {"x"}, 3, 4, 4},
+        {"kfAppendBinFile", {List(1)}, 3, 4, 4}, {"kfInsertFile", {"x"}, 2, 2, 4},
+        {"kfInsertBinFile", {List(1)}, 2, 2, 4}, {"kfGetFile", {"w"}, 0, 0, {}},
     };
-    for (const std::string name : {"@dv\\x\\con.txt", "@dv\\x\\y\\CONOUT$"}) {
-        for (const auto& [function, rest, answer] : writers) {
+    const auto write = [&](const auto& writer, const std::string& name) {
+        std::vector<Value> args = writer.rest;
+        args.insert(args.begin(), name);
+        Value answer;
+        WithinDeadline(writer.function, [&] { answer = apply(writer.function, args); });
+        return answer;
+    };
+    for (const auto& writer : writers) {
+        CAPTURE(std::string(writer.function));
+        // Wine opens no console, where Windows would write into it.
+        for (const std::string name : {"@dv\\x\\con.txt", "@dv\\x\\y\\CONOUT$"}) {
             CAPTURE(name);
-            CAPTURE(std::string(function));
-            std::vector<Value> args = rest;
-            args.insert(args.begin(), name);
-            WithinDeadline(function, [&] { CHECK(apply(function, args) == answer); });
+            CHECK(write(writer, name) == writer.unopened);
+            CHECK(!exists("dv"));
+        }
+        if (!writer.device)
+            continue;
+        for (const std::string name : {"@dv\\x\\COM1.txt", "@dv\\x\\y\\aux"}) {
+            CAPTURE(name);
+            CHECK(write(writer, name) == *writer.device);
             CHECK(!exists("dv"));
         }
     }
     // A name that can be written keeps the folders made for it.
     CHECK(call("kfAppendFile", "@dv\\x\\notes.txt", "x") == 0);
     CHECK(contents("dv\\x\\notes.txt") == "x");
+
+    // On a full volume the new file goes too, and a file that was there stays, empty as it was.
+    const std::optional volume = FullVolumeFolder();
+    if (!volume)
+        return;
+    { std::ofstream(*volume + "\\empty", std::ios::binary); }
+    FillVolume(*volume);
+    for (const auto& writer : writers) {
+        CAPTURE(std::string(writer.function));
+        if (!writer.full)
+            continue;
+        for (const std::string& name : {*volume + "\\a\\b\\new.txt", *volume + "\\empty"}) {
+            CAPTURE(name);
+            CHECK(write(writer, name) == *writer.full);
+            CHECK(FilesIn(*volume) == std::vector<std::string>{"empty", "filler"});
+            CHECK(std::filesystem::file_size(*volume + "\\empty") == 0);
+        }
+    }
 }
