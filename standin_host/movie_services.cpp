@@ -130,18 +130,31 @@ private:
     Movie movie;
 };
 
+constexpr std::wstring_view LongForm = L"\\\\?\\";
+constexpr std::wstring_view LongServerForm = L"\\\\?\\UNC\\";
+constexpr std::wstring_view DeviceForm = L"\\\\.\\";
+constexpr std::wstring_view ServerRoot = L"\\\\";
+
+// A full path in the form that reaches it whatever its length: the long form past the plain form's
+// limit, and as it is below it, or when it is in the long form or the device namespace already.
+std::wstring AnyLengthForm(const std::wstring& full) {
+    if (full.size() < MAX_PATH || full.starts_with(LongForm) || full.starts_with(DeviceForm))
+        return full;
+    if (full.starts_with(ServerRoot))
+        return std::wstring(LongServerForm) += full.substr(ServerRoot.size());
+    return std::wstring(LongForm) += full;
+}
+
 // The attributes at a path in the system code page, of any length, as the wide functions of
 // Windows reach it: so that what a library does with a long path shows.
 DWORD AttributesAt(const char* path) {
-    constexpr std::wstring_view LongForm = L"\\\\?\\";
     std::wstring wide(MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0), L'\0');
     MultiByteToWideChar(CP_ACP, 0, path, -1, wide.data(), wide.size());
     std::wstring full(GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr), L'\0');
     full.resize(GetFullPathNameW(wide.c_str(), full.size(), full.data(), nullptr));
     if (wide.starts_with(LongForm) || full.empty())
         return GetFileAttributesW(wide.c_str());
-    return GetFileAttributesW(
-        (full.size() < MAX_PATH ? full : std::wstring(LongForm) += full).c_str());
+    return GetFileAttributesW(AnyLengthForm(full).c_str());
 }
 
 // All who ask for a file object share this one, which does no harm on a single thread.

@@ -86,9 +86,12 @@ TEST_CASE_FIXTURE(NamesMovie,
                   "a long name that WriteToFile writes is read, appended to and digested") {
     const std::string plain = longPath(LongPathLength);
     REQUIRE(plain.size() == LongPathLength);
-    // The long form keeps a dot at the end of a name, which makes it a file of its own.
-    const std::pair<std::string, std::string> files[] = {{plain, "abc"},
-                                                         {"\\\\?\\" + plain + ".", "dot"}};
+    // The long form keeps a dot at the end of a name, which makes it a file of its own. The device
+    // namespace takes a path of any length as it is: here one of another file, of 600 characters.
+    const std::pair<std::string, std::string> files[] = {
+        {plain, "abc"},
+        {"\\\\?\\" + plain + ".", "dot"},
+        {"\\\\.\\" + plain.substr(0, plain.size() - 8) + ".dev", "dev"}};
     for (const auto& [name, bytes] : files) {
         CAPTURE(name.size());
         const Value written = binary(bytes);
