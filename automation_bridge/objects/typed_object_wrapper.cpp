@@ -26,7 +26,8 @@ Other methods and properties are redirected to the wrapped object if any. See do
 ComPtr<ITypeInfo> CallableInterfaceOf(ITypeInfo& coClass, UINT interfaceCount) {
     for (UINT i = 0; i < interfaceCount; ++i) {
         INT flags = 0;
-        if (FAILED(coClass.GetImplTypeFlags(i, &flags)) || (flags & IMPLTYPEFLAG_FSOURCE))
+        if (FAILED(CallServer(coClass, &ITypeInfo::GetImplTypeFlags, i, &flags)) ||
+            (flags & IMPLTYPEFLAG_FSOURCE))
             continue;
         if (ComPtr<ITypeInfo> implemented = ImplementedType(coClass, i))
             return implemented;
@@ -44,7 +45,8 @@ bool IsOrImplements(ITypeInfo& type, const GUID& interfaceId) {
         return true;
     for (UINT i = 0; i < attributes->cImplTypes; ++i) {
         INT flags = 0;
-        if (SUCCEEDED(type.GetImplTypeFlags(i, &flags)) && (flags & IMPLTYPEFLAG_FSOURCE))
+        if (SUCCEEDED(CallServer(type, &ITypeInfo::GetImplTypeFlags, i, &flags)) &&
+            (flags & IMPLTYPEFLAG_FSOURCE))
             continue;
         const ComPtr<ITypeInfo> implemented = ImplementedType(type, i);
         if (!implemented)

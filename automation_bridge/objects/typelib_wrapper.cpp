@@ -101,7 +101,8 @@ void CTypeLibWrapper::GetType(CRequest& request) {
     ComPtr<ITypeInfo> type;
     MEMBERID member = MEMBERID_NIL;
     USHORT found = 1;
-    ThrowIfFailed(typeLib->FindName(name.Get(), 0, type.Receive(), &member, &found));
+    ThrowIfFailed(
+        CallServer(typeLib, &ITypeLib::FindName, name.Get(), 0, type.Receive(), &member, &found));
     if (found == 0 || member != MEMBERID_NIL)
         return SetErrorText("Failed to find the specified name in the type library");
     RequireMade(NewTypedObjectWrapperValue(*this, type.Get(), nullptr, request.result, &settings),

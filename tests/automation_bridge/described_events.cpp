@@ -226,7 +226,7 @@ InterfacePtr<ITypeInfo> EventsInterface(const std::string& file,
     return isMoved ? InterfacePtr<ITypeInfo>(asAsked.Get()) : saved;
 }
 
-// Says what the real library says, but gives the forwarding type for its GUID.
+// Says what the real library says, but gives the forwarding type for its GUID and its name.
 class ForwardingType::Library final : public ITypeLib {
 public:
     Library(ForwardingType& type, InterfacePtr<ITypeLib> real)
@@ -287,7 +287,14 @@ public:
     HRESULT __stdcall FindName(LPOLESTR name, ULONG hash, ITypeInfo** types, MEMBERID* members,
                                USHORT* found) override {
         type->Read();
-        return real->FindName(name, hash, types, members, found);
+        const HRESULT result = real->FindName(name, hash, types, members, found);
+        for (USHORT i = 0; SUCCEEDED(result) && i < *found; ++i) {
+            if (types[i] == type->real.Get()) {
+                types[i]->Release();
+                GiveTo(type.Get(), &types[i]);
+            }
+        }
+        return result;
     }
     void __stdcall ReleaseTLibAttr(TLIBATTR* out) override {
         if (type->libraryMinor)

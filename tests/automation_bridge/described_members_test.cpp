@@ -32,7 +32,6 @@ TEST_CASE_FIXTURE(DescribedMovie, "a description that crashes as it is read is l
     *type.Receive() = new ForwardingType(SavedEventsInterface(path("described.tlb"), {}));
     InterfacePtr<DescribedSource> source;
     *source.Receive() = new DescribedSource(InterfacePtr<ITypeInfo>(type.Get()));
-    const ULONG references = ReferencesTo(*type);
 
     // A wrapper of the source reads its members and the constants of its library, and the
     // library's wrapper finds a type in it.
@@ -42,8 +41,8 @@ TEST_CASE_FIXTURE(DescribedMovie, "a description that crashes as it is read is l
         library = described.get("TypeLib");
         return library.kind() == HostValueObject ? library.get("IDescribedEvents") : Value();
     };
-    // After a crash at that read, the next wrappers read what the crash left unread, and all is
-    // let go of with them. Gives the reads that come before the second wrapper's.
+    // After a crash at that read, the next wrappers read what the crash left unread. Gives the
+    // reads that come before the second wrapper's.
     const auto readAfterCrash = [&](int crashingRead) {
         type->CrashAtRead(crashingRead);
         read();
@@ -56,18 +55,69 @@ TEST_CASE_FIXTURE(DescribedMovie, "a description that crashes as it is read is l
         CHECK(found.get("InterfaceName") == "Described.IDescribedEvents");
         library = {};
         described = {};
-        CHECK(ReferencesTo(*type) == references);
         return reads;
     };
-    // A session reads a description once, so each crash is in a movie of its own.
+    // A session reads a description once, so each crash is in a movie of its own. Once the
+    // wrappers have gone, the description is held as much as after a reading without a crash.
     static int reads = 0;
+    static ULONG references = 0;
     SUBCASE("without a crash") {
         reads = readAfterCrash(0);
         REQUIRE(reads > 0);
+        references = ReferencesTo(*type);
     }
     for (int crashing = 1; crashing <= reads; ++crashing) {
         SUBCASE(("a crash at read " + std::to_string(crashing)).c_str()) {
             readAfterCrash(crashing);
+            CHECK(ReferencesTo(*type) == references);
         }
     }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a description that crashes as a typed object asks it is let go of") {
+    InterfacePtr<ForwardingType> type;
+    *type.Receive() = new ForwardingType(SavedEventsInterface(path("described.tlb"), {}));
+    wrap(InterfacePtr<ITypeInfo>(type.Get()));
+    // A pure dispinterface, which the object does not answer for: so the typed object asks the
+    // object's description whether it has it, and the description crashes at its attributes, then
+    // at what it implements.
+    const Value typed = create().get("TypeLib").get("DVariables");
+    const ULONG references = ReferencesTo(*type);
+    checkLeavesNothing([&] {
+        for (const int read : {1, 2}) {
+            CAPTURE(read);
+            type->CrashAtRead(read);
+            typed.set("Ptr", described);
+            CHECK(IsCrash(FailureOf(typed), "ACCESS_VIOLATION"));
+        }
+        type->CrashAtRead(0);
+        typed.set("Ptr", described);
+        CHECK(FailureOf(typed) == SystemFailure(E_NOINTERFACE));
+        CHECK(ReferencesTo(*type) == references);
+    });
+}
+
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a class that crashes as a typed object of it is made is let go of") {
+    InterfacePtr<ITypeInfo> counter;
+    REQUIRE(server.typeLibrary->GetTypeInfoOfGuid(CLSID_Counter, counter.Receive()) == S_OK);
+    InterfacePtr<ForwardingType> type;
+    *type.Receive() = new ForwardingType(counter);
+    wrap(InterfacePtr<ITypeInfo>(type.Get()));
+    const Value library = described.get("TypeLib");
+    const ULONG references = ReferencesTo(*type);
+    // The class is found by the library, then the typed object reads its attributes and the flags
+    // of the interface that it calls, and records a crash there itself.
+    checkLeavesNothing([&] {
+        for (const int read : {1, 2, 3}) {
+            CAPTURE(read);
+            type->CrashAtRead(read);
+            const Value found = library.get("Counter");
+            CHECK(IsCrash(FailureOf(found.isVoid() ? library : found), "ACCESS_VIOLATION"));
+        }
+        type->CrashAtRead(0);
+        CHECK(library.get("Counter").get("InterfaceName") == "Fixture.ICounter");
+        CHECK(ReferencesTo(*type) == references);
+    });
 }
