@@ -75,7 +75,9 @@ void CBinaryWrapper::WriteToFile(CRequest& request) {
         return;
     ThrowLastErrorIfFalse(placement == Placement::Refused);
     request.result.SetInteger(0);
-    WriteAll(RequireOpen(name.Create()), buffer.View(), request.result);
+    const File file = RequireOpen(name.Create());
+    WaitOutRename(file);
+    WriteAll(file, buffer.View(), request.result);
 }
 
 void CBinaryWrapper::AppendToFile(CRequest& request) {
@@ -86,6 +88,7 @@ void CBinaryWrapper::AppendToFile(CRequest& request) {
     request.result.SetInteger(0);
 
     const File file = RequireOpen(name.OpenAlways());
+    WaitOutRename(file);
     ThrowLastErrorIfEmpty(
         file.Move(offset.value_or(0), offset && *offset >= 0 ? FromStart : FromEnd));
     WriteAll(file, buffer.View(), request.result);

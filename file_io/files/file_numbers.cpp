@@ -4,6 +4,7 @@
 
 #include "file_io/files/names.h"
 #include "file_io/files/opening.h"
+#include "host/file_replacement.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ std::int32_t OpenFileByMode(const char* name, std::string_view mode) {
     const int writing = mode.find_first_of("wW") != mode.npos ? OpenFlagWrite : 0;
     File file =
         OpenFileWithFlags(ToWideFileName(name), OpenFlagRead | writing | OpenFlagOpenAlways);
+    if (writing)
+        WaitOutRename(file);
     const std::int32_t number = HandleToLong(file.Handle());
     openFiles.emplace(number, std::move(file));
     return number;

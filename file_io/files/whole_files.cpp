@@ -46,6 +46,7 @@ void WriteWholeFile(const char* name, std::string_view bytes, WriteMode mode) {
         return OverwriteFile(name, {bytes});
     const int reading = mode == WriteInsert ? OpenFlagRead : 0;
     PendingFile file(ToWideFileName(name), reading | OpenFlagWrite | OpenFlagOpenAlways);
+    WaitOutRename(*file);
     WriteAtPointer(*file, bytes, mode);
     file.Keep();
 }

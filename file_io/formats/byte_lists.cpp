@@ -9,6 +9,7 @@
 #include "file_io/files/opening.h"
 #include "file_io/files/settings.h"
 #include "file_io/files/whole_files.h"
+#include "host/file_replacement.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ FileResult WriteFileInPieces(const char* name, const HostValue& list, WriteMode 
         return FileResultOutOfMemory;
 
     const File& opened = **file;
+    WaitOutRename(opened);
     const auto start = opened.Length();
     if (!start || !opened.EndAt(*start))
         return FileResultWriteFailed;

@@ -1,12 +1,15 @@
 // Two processes at one file. A cipher function in place holds its source from its first read to its
-// last step, so that another cipher function, or a save, meets it and answers as for a file in use.
+// last step, so that another cipher function, or a save, meets it and answers as for a file in use;
+// a writer that comes as it renames keeps what it writes.
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
 
 #include "tests/file_io/movie.h"
 #include "tests/support/full_volume.h"
+#include "tests/support/import_patch.h"
 #include "tests/support/test_process.h"
 
 namespace {
@@ -21,7 +24,6 @@ const std::string SavedContent(ContentSize + 2, 's');
 
 constexpr int Trials = 12;
 constexpr int MostLayers = 3;
-constexpr DWORD Patience = 60'000;
 
 // What the other side does, the file, and where it says what it answered.
 constexpr char RaceSide[] = "the other side of a race in place";
@@ -59,28 +61,6 @@ DWORD DelayOf(int trial, Place side) {
     return Delays[trial % std::size(Delays)][side];
 }
 
-// A named event of this test's processes that wakes one waiter each time it is set.
-class Signal {
-public:
-    explicit Signal(const std::string& name)
-        : event(CreateEventA(nullptr, FALSE, FALSE, name.c_str())) {
-        REQUIRE(event);
-    }
-    Signal(const Signal&) = delete;
-    Signal& operator=(const Signal&) = delete;
-    ~Signal() { CloseHandle(event); }
-
-    void Set() const { SetEvent(event); }
-    // False if it was not set within the patience, or `ended` was signalled first.
-    bool Wait(HANDLE ended = nullptr) const {
-        const HANDLE both[] = {event, ended};
-        return WaitForMultipleObjects(ended ? 2 : 1, both, FALSE, Patience) == WAIT_OBJECT_0;
-    }
-
-private:
-    const HANDLE event;
-};
-
 // What the file holds: a whole content under layers of encryption.
 struct Layered {
     bool saved;  // the content that the save writes, else the first one
@@ -103,6 +83,39 @@ std::optional<Layered> After(Operation operation, std::optional<Layered> content
         return Layered{true, 0};
     }
     return std::nullopt;
+}
+
+// The writers that write a file where it lies, through an open of their own.
+enum Writer { AppendText, InsertText, AppendBytes, InsertBytes, WriteAtNumber };
+
+constexpr char WrittenText[] = "WRITTEN!";
+constexpr Operation Ciphers[] = {Encrypt, Decrypt};
+// How long a rename lets a writer that has opened the file go on, which it takes only if it does
+// not stop for the rename.
+constexpr DWORD WritingTime = 150;
+constexpr char WriterSide[] = "the writer that comes as a cipher function renames";
+
+// 0 where the writer wrote, as its code says.
+Value Write(FileMovie& movie, Writer writer, const std::string& file) {
+    switch (writer) {
+    case AppendText:
+        return movie.call("kfAppendFile", file, WrittenText);
+    case InsertText:
+        return movie.call("kfInsertFile", file, WrittenText);
+    case AppendBytes:
+        return movie.call("kfAppendBinFile", file, List(1, 2, 3));
+    case InsertBytes:
+        return movie.call("kfInsertBinFile", file, List(1, 2, 3));
+    case WriteAtNumber: {
+        const Value number = movie.call("kfGetFile", file, "rw");
+        if (number.integer() == 0)
+            return movie.result();
+        const bool written = movie.call("kfWriteText", number, WrittenText).integer() == 1;
+        movie.call("kfCloseFile", number);
+        return written ? 0 : 4;
+    }
+    }
+    return Value();
 }
 
 struct RacingMovie : FileMovie {
@@ -172,6 +185,13 @@ struct RacingMovie : FileMovie {
         CHECK(other.Succeeded());
     }
 
+    // What `operation` alone makes of the bytes, if it does its work.
+    std::optional<std::string> Alone(const std::function<bool(const std::string&)>& operation,
+                                     const std::string& bytes) {
+        put("alone.bin", bytes);
+        return operation(path("alone.bin")) ? std::optional(contents("alone.bin")) : std::nullopt;
+    }
+
     std::string layered[2][MostLayers + 1];
 };
 
@@ -187,6 +207,74 @@ TEST_CASE_FIXTURE(FileMovie, "the other side of a race in place" * doctest::skip
         const Value answer = Run(*this, operation, Setting(RaceTarget));
         std::ofstream(Setting(RaceAnswer)) << answer.integer();
         done.Set();
+    }
+}
+
+// Run only as the other process of the test below.
+TEST_CASE_FIXTURE(FileMovie,
+                  "the writer that comes as a cipher function renames" * doctest::skip()) {
+    const auto writer = static_cast<Writer>(std::stoi(Setting(RaceOperation)));
+    const Signal renaming(Setting(RaceStart)), done(Setting(RaceDone));
+    for ([[maybe_unused]] const Operation cipher : Ciphers) {
+        REQUIRE(renaming.Wait());
+        std::ofstream(Setting(RaceAnswer)) << Write(*this, writer, Setting(RaceTarget)).integer();
+        done.Set();
+    }
+}
+
+// A writer in place that opens the file after a cipher function let go of it, for its rename,
+// keeps what it wrote: the rename meets that open and is refused.
+TEST_CASE_FIXTURE(RacingMovie, "a writer in place that comes as a cipher function renames") {
+    const std::string target = path("race\\shared.bin");
+    const std::string id = std::to_string(GetCurrentProcessId());
+    for (const Writer writer : {AppendText, InsertText, AppendBytes, InsertBytes, WriteAtNumber}) {
+        CAPTURE(writer);
+        const Signal renaming(RaceStart + id), done(RaceDone + id);
+        const TestProcess other(WriterSide, {{RaceOperation, std::to_string(writer)},
+                                             {RaceTarget, target},
+                                             {RaceAnswer, path("answer")},
+                                             {RaceStart, RaceStart + id},
+                                             {RaceDone, RaceDone + id}});
+        const auto written = [&](const std::string& file) {
+            return Write(*this, writer, file).integer() == 0;
+        };
+        for (const Operation cipher : Ciphers) {
+            CAPTURE(cipher);
+            const auto ciphered = [&](const std::string& file) {
+                return Succeeded(cipher, Run(*this, cipher, file).integer()) == true;
+            };
+            const std::string start = layered[false][cipher == Decrypt];
+            put("race\\shared.bin", start);
+            std::optional<bool> myWork;
+            bool heard = false;
+            {
+                // The writer comes once the source is let go for the rename.
+                const auto renames = PATCH_IMPORT(library.Module(), MoveFileExW, [&](auto... args) {
+                    renaming.Set();
+                    heard = done.Wait(other.Handle(), WritingTime);
+                    return MoveFileExW(args...);
+                });
+                myWork = Succeeded(cipher, Run(*this, cipher, target).integer());
+            }
+            REQUIRE((heard || done.Wait(other.Handle())));
+            REQUIRE(myWork);
+            CHECK(contents("answer") == "0");
+
+            // The writer wrote; the cipher function before it, after it, or not at all.
+            const auto then = [&](const auto& operation, const std::optional<std::string>& bytes) {
+                return bytes ? Alone(operation, *bytes) : std::nullopt;
+            };
+            std::vector outcomes = {then(written, start)};
+            if (*myWork)
+                outcomes = {then(written, then(ciphered, start)),
+                            then(ciphered, then(written, start))};
+            std::erase(outcomes, std::nullopt);
+            CAPTURE(*myWork);
+            CAPTURE(std::filesystem::file_size(target));
+            CHECK(std::ranges::count(outcomes, contents("race\\shared.bin")) > 0);
+            CHECK(FilesIn(path("race")) == std::vector<std::string>{"shared.bin"});
+        }
+        CHECK(other.Succeeded());
     }
 }
 

@@ -35,6 +35,15 @@ bool TestProcess::Succeeded() const {
            GetExitCodeProcess(process, &code) && code == 0;
 }
 
+Signal::Signal(const std::string& name) : event(CreateEventA(nullptr, FALSE, FALSE, name.c_str())) {
+    REQUIRE(event);
+}
+
+bool Signal::Wait(HANDLE ended, DWORD patience) const {
+    const HANDLE both[] = {event, ended};
+    return WaitForMultipleObjects(ended ? 2 : 1, both, FALSE, patience) == WAIT_OBJECT_0;
+}
+
 std::string Setting(const char* name) {
     const char* value = std::getenv(name);
     return value ? value : "";

@@ -26,5 +26,22 @@ private:
     HANDLE process;
 };
 
+// A named event of this test's processes that wakes one waiter each time it is set.
+class Signal {
+public:
+    explicit Signal(const std::string& name);
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+    ~Signal() { CloseHandle(event); }
+
+    void Set() const { SetEvent(event); }
+    // False if it was not set within the patience, a minute unless given, or `ended` was
+    // signalled first.
+    bool Wait(HANDLE ended = nullptr, DWORD patience = 60'000) const;
+
+private:
+    const HANDLE event;
+};
+
 // A setting that the test which started this process handed over, or "" in a plain run.
 std::string Setting(const char* name);
