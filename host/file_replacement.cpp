@@ -54,7 +54,7 @@ constexpr std::wstring_view LongForm = L"\\\\?\\";
 constexpr std::wstring_view LongNetworkForm = L"\\\\?\\UNC\\";
 constexpr std::wstring_view NetworkForm = L"\\\\";
 
-// How long a rename waits for its turn at a target, which another holds only for its own rename.
+// How long one call waits for turns at renames in all, which another holds only for its own rename.
 constexpr DWORD TurnPatience = 5'000;
 
 // The golden ratio in 32 bits: multiplied by it, numbers that lie close lie far apart.
@@ -258,19 +258,22 @@ std::uint64_t HashOf(std::wstring_view text) {
 // A turn at renaming a new file into one target, which the saves of this system's libraries take
 // one at a time in every process, by a mutex named after the target; held while it lives. A name
 // holds no separator, so it is made from a number made from the path: two paths that make one
-// number only wait for each other. One that does not come within the patience is not waited for
-// further, and the rename goes ahead as it would without turns.
+// number only wait for each other. One that does not come by the deadline is not waited for
+// further. Another program can take the name for an object of its own: then there is no turn.
 class RenameTurn {
 public:
-    explicit RenameTurn(const std::wstring& target) {
+    RenameTurn(const std::wstring& target, const TurnDeadline& deadline) {
         const std::uint64_t hash = HashOf(target);
         wchar_t name[64];
         std::swprintf(name, std::size(name), L"Local\\file-rename-turn-%08lx%08lx",
                       static_cast<unsigned long>(hash >> 32), static_cast<unsigned long>(hash));
         mutex.Reset(CreateMutexW(nullptr, FALSE, name));
         // The turn of a holder that died is free.
-        const DWORD waited = mutex ? WaitForSingleObject(mutex.Get(), TurnPatience) : WAIT_FAILED;
+        const DWORD waited =
+            mutex ? WaitForSingleObject(mutex.Get(), deadline.Left()) : WAIT_FAILED;
         taken = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+        if (waited == WAIT_TIMEOUT)
+            SetLastError(ERROR_TIMEOUT);
     }
     RenameTurn(const RenameTurn&) = delete;
     RenameTurn& operator=(const RenameTurn&) = delete;
@@ -279,12 +282,21 @@ public:
             ReleaseMutex(mutex.Get());
     }
 
+    explicit operator bool() const { return taken; }
+
 private:
     OwnedMutex mutex;
     bool taken = false;
 };
 
 }  // namespace
+
+TurnDeadline::TurnDeadline() : start(GetTickCount()) {}
+
+DWORD TurnDeadline::Left() const {
+    const DWORD passed = GetTickCount() - start;
+    return passed < TurnPatience ? TurnPatience - passed : 0;
+}
 
 FileReplacement::FileReplacement(const std::wstring& name) : target(CompletedPath(name)) {
     // A name whose last part is empty names a folder, or nothing.
@@ -335,20 +347,32 @@ File FileReplacement::TakeFile() {
     return std::move(file);
 }
 
-Placement FileReplacement::Place() {
-    File none;
-    return Place(none);
+Placement FileReplacement::Place(const TurnDeadline& deadline) {
+    if (replacement.empty())
+        return NoReplacement();
+    // The turn never refuses a save, whose content does not depend on what it replaces.
+    const RenameTurn turn(target, deadline);
+    return Rename();
 }
 
-Placement FileReplacement::Place(File& held) {
-    if (replacement.empty()) {
-        SetLastError(creationError);
-        return std::ranges::count(FullVolumeErrors, creationError) > 0 ? Placement::Failed
-                                                                       : Placement::Refused;
-    }
-    // One rename: a reader of the target, and another save of it, see either file whole.
-    const RenameTurn turn(target);
+Placement FileReplacement::Place(File& held, const TurnDeadline& deadline) {
+    if (replacement.empty())
+        return NoReplacement();
+    const RenameTurn turn(target, deadline);
+    if (!turn)
+        return Placement::Failed;
     held.Close();
+    return Rename();
+}
+
+Placement FileReplacement::NoReplacement() const {
+    SetLastError(creationError);
+    return std::ranges::count(FullVolumeErrors, creationError) > 0 ? Placement::Failed
+                                                                   : Placement::Refused;
+}
+
+Placement FileReplacement::Rename() {
+    // One rename: a reader of the target, and another save of it, see either file whole.
     if (MoveFileExW(replacement.c_str(), LongFormOf(target).c_str(), MoveFlags)) {
         placed = true;
         return Placement::Placed;
@@ -361,18 +385,19 @@ Placement FileReplacement::Place(File& held) {
     return Placement::Refused;
 }
 
-void WaitOutRename(const File& opened) {
+bool WaitOutRename(const File& opened, const TurnDeadline& deadline) {
     if (!IsDiskFile(opened.Handle()))
-        return;
+        return true;
+    // A file that has no path to name a turn after takes no new file's place either.
     const std::wstring path = FinalPathOf(opened.Handle());
     // The turn is given back as soon as it comes.
-    if (!path.empty())
-        RenameTurn{path};
+    return path.empty() || static_cast<bool>(RenameTurn(path, deadline));
 }
 
-Placement ReplaceFileContent(const std::wstring& target, const std::function<void(File)>& write) {
+Placement ReplaceFileContent(const std::wstring& target, const std::function<void(File)>& write,
+                             const TurnDeadline& deadline) {
     FileReplacement replacement(target);
     if (replacement)
         write(replacement.TakeFile());
-    return replacement.Place();
+    return replacement.Place(deadline);
 }

@@ -25,6 +25,20 @@ enum class Placement {
     Refused,
 };
 
+// The time that one call may wait for turns at renames into files, in all: each of its waits takes
+// what is left of one patience from the call's start, so that the call holds its thread no longer
+// however often it waits.
+class TurnDeadline {
+public:
+    TurnDeadline();
+
+    // In milliseconds: none once the patience has passed, when only a turn that is free is taken.
+    DWORD Left() const;
+
+private:
+    DWORD start;
+};
+
 // Owns a new file beside a target, and deletes it unless it takes the target's place; holds it
 // open too, until a writer takes it over. A file left by a process that died has a name that
 // begins with (the start of) the target's and ends in ".tmp", so it is never taken for the target.
@@ -44,15 +58,20 @@ public:
     // keeps its attributes, its security and the spelling of its name, and a link to it keeps
     // leading to it. Without a new file, it tells why there is none: a full volume or quota fails,
     // and anything else is a refusal. A refused new file is deleted before this returns, so that
-    // its room on the volume is free for writing the target in place.
-    Placement Place();
+    // its room on the volume is free for writing the target in place. The rename waits for the
+    // target's turn at renames until the deadline, and goes ahead without it after that.
+    Placement Place(const TurnDeadline& deadline);
     // The same for a writer that holds the target open while it fills the new file, so that no
     // other writer changes the target meanwhile: Windows renames no file over one that is open, so
     // `held` is closed just before the rename, in the target's turn at renames, and no other
-    // save's rename lands between the two. Without a new file, `held` stays open.
-    Placement Place(File& held);
+    // save's rename lands between the two. The new content is made from what `held` holds, so it
+    // takes the target's place only in that turn: where the turn cannot be had, or does not come
+    // by the deadline, this fails and `held` stays open. Without a new file, `held` stays open too.
+    Placement Place(File& held, const TurnDeadline& deadline);
 
 private:
+    Placement NoReplacement() const;
+    Placement Rename();
     void Discard();
 
     // The file that gets the new content: the one that the name opens, spelled as on the disk.
@@ -64,13 +83,16 @@ private:
     DWORD creationError = ERROR_NOT_SUPPORTED;
 };
 
-// For a writer that has just opened a file to write it in place: waits while a save is between
-// letting go of the file and renaming a new one into its place. That rename then meets this open
-// and is refused, so that what the writer writes is not put out by a content made before it.
-void WaitOutRename(const File& opened);
+// For a writer that has just opened a file to write it in place: waits, until the deadline at most,
+// while a save is between letting go of the file and renaming a new one into its place. That rename
+// then meets this open and is refused, so that what the writer writes is not put out by a content
+// made before it. False where the wait ends without the file's turn at renames, or it cannot be
+// had: a rename may then still be on its way.
+bool WaitOutRename(const File& opened, const TurnDeadline& deadline = TurnDeadline());
 
 // The whole of a replacement, for every writer: `write` takes over the new file, fills it, flushes
 // it and closes it; the new file then takes the target's place. A failure that
 // `write` throws leaves the target as it was and the new file gone, and so does Failed. On Refused
 // the new file is gone too, and the target, as it was, may be written in place.
-Placement ReplaceFileContent(const std::wstring& target, const std::function<void(File)>& write);
+Placement ReplaceFileContent(const std::wstring& target, const std::function<void(File)>& write,
+                             const TurnDeadline& deadline);

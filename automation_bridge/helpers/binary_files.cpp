@@ -67,16 +67,20 @@ void CBinaryWrapper::WriteToFile(CRequest& request) {
     request.result.SetInteger(0);
 
     // The old file stays whole until the new one beside it is on the disk and takes its place.
-    const Placement placement = ReplaceFileContent(name.WidePath(), [&](const File written) {
-        WriteAll(written, buffer.View(), request.result);
-        ThrowLastErrorIfFalse(written.Commit());
-    });
+    const TurnDeadline deadline;
+    const Placement placement = ReplaceFileContent(
+        name.WidePath(),
+        [&](const File written) {
+            WriteAll(written, buffer.View(), request.result);
+            ThrowLastErrorIfFalse(written.Commit());
+        },
+        deadline);
     if (placement == Placement::Placed)
         return;
     ThrowLastErrorIfFalse(placement == Placement::Refused);
     request.result.SetInteger(0);
     const File file = RequireOpen(name.Create());
-    WaitOutRename(file);
+    WaitOutRename(file, deadline);
     WriteAll(file, buffer.View(), request.result);
 }
 

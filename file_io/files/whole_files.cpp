@@ -12,15 +12,19 @@ Buffer ReadWholeFile(const char* name) {
 
 void ReplaceWholeFile(const std::wstring& path, const std::function<File()>& openInPlace,
                       const std::function<void(const File&)>& write) {
-    const Placement placement = ReplaceFileContent(path, [&](const File file) {
-        write(file);
-        Require(file.Commit(), FileResultWriteFailed);
-    });
+    const TurnDeadline deadline;
+    const Placement placement = ReplaceFileContent(
+        path,
+        [&](const File file) {
+            write(file);
+            Require(file.Commit(), FileResultWriteFailed);
+        },
+        deadline);
     if (placement == Placement::Placed)
         return;
     Require(placement == Placement::Refused, FileResultWriteFailed);
     const File file = openInPlace();
-    WaitOutRename(file);
+    WaitOutRename(file, deadline);
     write(file);
 }
 

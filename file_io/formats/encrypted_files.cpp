@@ -208,8 +208,8 @@ struct HeldSource {
 };
 
 // A file that another writer, or another cipher function, has open is not held: it is left to them.
-HeldSource Hold(const std::wstring& path, Direction direction) {
-    File file = OpenHeld(path);
+HeldSource Hold(const std::wstring& path, Direction direction, const TurnDeadline& deadline) {
+    File file = OpenHeld(path, deadline);
     const std::int64_t length = Require(file.Length(), FileResultOpenFailed);
     const Pass pass = PlanPass(file, length, direction);
     return {std::move(file), length, pass};
@@ -219,9 +219,11 @@ HeldSource Hold(const std::wstring& path, Direction direction) {
 // is on the disk: a step that fails leaves every byte of the source as it was, and so does a host
 // that dies meanwhile. Where Windows will not replace the source, it is transformed where it lies.
 // The source is held meanwhile, so that another writer, or another cipher function, finds it in
-// use; it is let go only in the rename's turn.
+// use; it is let go only in the rename's turn, and where that turn does not come, the source stays
+// as it was, as for a file in use.
 void TransformInPlace(const std::wstring& path, std::string_view key, Direction direction) {
-    HeldSource source = Hold(path, direction);
+    const TurnDeadline deadline;
+    HeldSource source = Hold(path, direction, deadline);
     Pump pump(source.file, key);
     FileReplacement replacement(path);
     if (replacement) {
@@ -229,14 +231,14 @@ void TransformInPlace(const std::wstring& path, std::string_view key, Direction 
         WriteTransformed(pump, source.pass, file, source.length);
         Require(file.Commit(), FileResultWriteFailed);
     }
-    const Placement placement = replacement.Place(source.file);
+    const Placement placement = replacement.Place(source.file, deadline);
     if (placement == Placement::Placed)
         return;
     Require(placement == Placement::Refused, FileResultWriteFailed);
     // Let go for a rename that was refused, it is held again, and what it holds then is what
     // changes: another writer may have changed it meanwhile.
     if (!source.file)
-        source = Hold(path, direction);
+        source = Hold(path, direction, deadline);
     TransformWhereItLies(source.file, pump, source.pass, source.length);
 }
 

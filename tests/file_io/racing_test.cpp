@@ -293,3 +293,94 @@ TEST_CASE_FIXTURE(RacingMovie, "two processes at one file in place leave whole l
         Race(race.mine, race.theirs, race.start);
     }
 }
+
+// Where the turn at renames into a file cannot be had, as when another program has taken its name,
+// or does not come: a cipher function in place leaves the file as it was and answers 0, for its
+// content made from the old one could otherwise land over a save; the turn never refuses a save.
+TEST_CASE_FIXTURE(RacingMovie, "a cipher function in place renames only in its turn") {
+    std::filesystem::create_directory(path("turn"));
+    const std::string file = path("turn\\shared.bin");
+    const struct {
+        std::string failing;
+        int firstFailingWait;  // none where there is no turn at all
+        bool renameRefused;
+    } failures[] = {
+        {"no turn can be had", 0, false},
+        {"the wait as it takes hold of the file", 1, false},
+        {"the wait for the rename", 2, false},
+        {"the wait as it takes hold again after a refused rename", 3, true},
+    };
+    for (const auto& failure : failures) {
+        CAPTURE(failure.failing);
+        int waits = 0;
+        const auto turns = PATCH_IMPORT(library.Module(), CreateMutexW, [&](auto... args) {
+            if (failure.firstFailingWait > 0)
+                return CreateMutexW(args...);
+            SetLastError(ERROR_INVALID_HANDLE);
+            return HANDLE{};
+        });
+        const auto waiting =
+            PATCH_IMPORT(library.Module(), WaitForSingleObject, [&](HANDLE turn, DWORD patience) {
+                return ++waits >= failure.firstFailingWait ? DWORD{WAIT_TIMEOUT}
+                                                           : WaitForSingleObject(turn, patience);
+            });
+        const auto renames = PATCH_IMPORT(library.Module(), MoveFileExW, [&](auto... args) {
+            if (!failure.renameRefused)
+                return MoveFileExW(args...);
+            SetLastError(ERROR_SHARING_VIOLATION);
+            return FALSE;
+        });
+        for (const Operation cipher : Ciphers) {
+            CAPTURE(cipher);
+            const std::string& start = layered[false][cipher == Decrypt];
+            put("turn\\shared.bin", start);
+            waits = 0;
+            CHECK(Run(*this, cipher, file) == 0);
+            CHECK(contents("turn\\shared.bin") == start);
+            CHECK(FilesIn(path("turn")) == std::vector<std::string>{"shared.bin"});
+        }
+        waits = 0;
+        CHECK(Run(*this, Save, file) == 0);
+        CHECK(contents("turn\\shared.bin") == SavedContent);
+        waits = 0;
+        CHECK(Write(*this, AppendText, file) == 0);
+        CHECK(contents("turn\\shared.bin") == SavedContent + WrittenText);
+    }
+}
+
+// However often one call waits for turns, all its waits end by the time that the first may take.
+TEST_CASE_FIXTURE(FileMovie, "the waits of one call for turns end within one patience") {
+    const std::string file = path("waits.bin");
+    put("waits.bin", FirstContent);
+    struct Wait {
+        DWORD from;
+        DWORD patience;
+    };
+    std::vector<Wait> waits;
+    DWORD now = GetTickCount();
+    const auto clock = PATCH_IMPORT(library.Module(), GetTickCount, [&] { return now; });
+    // Each turn comes at the last moment that its wait may take.
+    const auto waiting =
+        PATCH_IMPORT(library.Module(), WaitForSingleObject, [&](HANDLE turn, DWORD patience) {
+            waits.push_back({now, patience});
+            now += patience > 0 ? patience - 1 : 0;
+            return WaitForSingleObject(turn, 0);
+        });
+    // Every rename is refused, so that each writes in place after waiting again.
+    const auto refused = PATCH_IMPORT(library.Module(), MoveFileExW, [](auto...) {
+        SetLastError(ERROR_SHARING_VIOLATION);
+        return FALSE;
+    });
+    const struct {
+        Operation operation;
+        std::int32_t answer;
+    } calls[] = {{Encrypt, 1}, {Decrypt, 1}, {Save, 0}};
+    for (const auto& [operation, answer] : calls) {
+        CAPTURE(operation);
+        waits.clear();
+        CHECK(Run(*this, operation, file) == answer);
+        REQUIRE(waits.size() >= 2);
+        for (const Wait& wait : waits)
+            CHECK(wait.from - waits[0].from + wait.patience <= waits[0].patience);
+    }
+}

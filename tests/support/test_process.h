@@ -29,15 +29,16 @@ private:
 // A named event of this test's processes that wakes one waiter each time it is set.
 class Signal {
 public:
+    static constexpr DWORD Patience = 60'000;
+
     explicit Signal(const std::string& name);
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
     ~Signal() { CloseHandle(event); }
 
     void Set() const { SetEvent(event); }
-    // False if it was not set within the patience, a minute unless given, or `ended` was
-    // signalled first.
-    bool Wait(HANDLE ended = nullptr, DWORD patience = 60'000) const;
+    // False if it was not set within the patience, or `ended` was signalled first.
+    bool Wait(HANDLE ended = nullptr, DWORD patience = Patience) const;
 
 private:
     const HANDLE event;
