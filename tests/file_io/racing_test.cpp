@@ -257,19 +257,22 @@ TEST_CASE_FIXTURE(RacingMovie, "a writer in place that comes as a cipher functio
                 myWork = Succeeded(cipher, Run(*this, cipher, target).integer());
             }
             REQUIRE((heard || done.Wait(other.Handle())));
+            // A writer answers as a save does; one that comes as late as the rename may find the
+            // file in use.
+            const std::optional theirWork = Succeeded(Save, std::stoi(contents("answer")));
             REQUIRE(myWork);
-            CHECK(contents("answer") == "0");
+            REQUIRE(theirWork);
 
-            // The writer wrote; the cipher function before it, after it, or not at all.
-            const auto then = [&](const auto& operation, const std::optional<std::string>& bytes) {
-                return bytes ? Alone(operation, *bytes) : std::nullopt;
+            // Each that did its work did it once, in one order or the other.
+            const auto apply = [&](bool worked, const auto& operation,
+                                   const std::optional<std::string>& bytes) {
+                return worked && bytes ? Alone(operation, *bytes) : bytes;
             };
-            std::vector outcomes = {then(written, start)};
-            if (*myWork)
-                outcomes = {then(written, then(ciphered, start)),
-                            then(ciphered, then(written, start))};
+            std::vector outcomes = {apply(*theirWork, written, apply(*myWork, ciphered, start)),
+                                    apply(*myWork, ciphered, apply(*theirWork, written, start))};
             std::erase(outcomes, std::nullopt);
             CAPTURE(*myWork);
+            CAPTURE(*theirWork);
             CAPTURE(std::filesystem::file_size(target));
             CHECK(std::ranges::count(outcomes, contents("race\\shared.bin")) > 0);
             CHECK(FilesIn(path("race")) == std::vector<std::string>{"shared.bin"});

@@ -79,13 +79,18 @@ TEST_CASE_FIXTURE(RacingMovie,
         ciphered = call("kfEncryptBF", target, Key);
     }
     REQUIRE((heard || done.Wait(other.Handle())));
-    CHECK(contents("answer") == std::to_string(std::size(Appended) - 1));
+    // An append that comes as late as the rename may find the file in use, and writes nothing.
+    const bool appended = contents("answer") == std::to_string(std::size(Appended) - 1);
+    CHECK((appended || contents("answer") == "0"));
 
-    // The append stays; the encryption before it, after it, or not at all.
-    std::vector outcomes = {FirstContent + Appended};
+    // Each that did its work did it once, in one order or the other.
+    std::vector outcomes = {appended ? FirstContent + Appended : FirstContent};
     if (ciphered == 1)
-        outcomes = {Encrypted(FirstContent) + Appended, Encrypted(FirstContent + Appended)};
+        outcomes = appended ? std::vector{Encrypted(FirstContent) + Appended,
+                                          Encrypted(FirstContent + Appended)}
+                            : std::vector{Encrypted(FirstContent)};
     CAPTURE(ciphered.integer());
+    CAPTURE(appended);
     CHECK(std::ranges::count(outcomes, contents("race\\shared.bin")) > 0);
     CHECK(FilesIn(path("race")) == std::vector<std::string>{"shared.bin"});
     CHECK(other.Succeeded());
