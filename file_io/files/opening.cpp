@@ -1,7 +1,6 @@
 #include "file_io/files/opening.h"
 
 #include <optional>
-#include <tuple>
 
 #include "host/disk_files.h"
 #include "host/file_replacement.h"
@@ -49,31 +48,6 @@ File OpenDiskFile(const std::wstring& path, DWORD access, DWORD sharing, DWORD d
                : File();
 }
 
-// The volume and index of an open file, and its length.
-using FileIdentity = std::tuple<DWORD, DWORD, DWORD, DWORD, DWORD>;
-
-std::optional<FileIdentity> IdentityOf(const File& file) {
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!file || !GetFileInformationByHandle(file.Handle(), &information))
-        return std::nullopt;
-    return FileIdentity(information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                        information.nFileIndexLow, information.nFileSizeHigh,
-                        information.nFileSizeLow);
-}
-
-// Deletes a file that this process created and holds alone, once it has let go of it, unless
-// another has opened it, changed its length or put another in its place meanwhile. The deletion
-// goes through a handle that is held alone too, so that nothing opens the file between the check
-// and the deletion.
-void DeleteCreatedFile(File created, const std::wstring& path) {
-    const std::optional made = IdentityOf(created);
-    created.Close();
-    const File again(path, DELETE | FILE_READ_ATTRIBUTES, NoSharing, OPEN_EXISTING);
-    FILE_DISPOSITION_INFO deletion{TRUE};
-    if (made && IdentityOf(again) == made)
-        SetFileInformationByHandle(again.Handle(), FileDispositionInfo, &deletion, sizeof deletion);
-}
-
 }  // namespace
 
 bool IsExistingFile(const std::wstring& path) {
@@ -94,7 +68,7 @@ void NewFolders::Remove() {
     made.clear();
 }
 
-PendingFile::PendingFile(const std::wstring& path, int flags, FileResult missing) : path(path) {
+PendingFile::PendingFile(const std::wstring& path, int flags, FileResult missing) {
     const bool reading = flags & OpenFlagRead;
     Require(!reading || !NamesDevice(path), missing);
     const DWORD access =
@@ -106,9 +80,15 @@ PendingFile::PendingFile(const std::wstring& path, int flags, FileResult missing
         folders.emplace(path);
     else
         Require(IsExistingFile(path), missing);
-    file = File(path, access, NoSharing, disposition);
+    // A missing file is created through a handle that may delete it again; a file that is there is
+    // opened with no right that the write does not need. One that goes between the two opens is
+    // created by the second, without that right, and is then left like a file that was there.
+    if (disposition != OPEN_EXISTING)
+        file = File(path, access | DELETE, NoSharing, CREATE_NEW);
+    const bool isNew = static_cast<bool>(file);
+    if (!file)
+        file = File(path, access, NoSharing, disposition);
     Require(static_cast<bool>(file), FileResultOpenFailed);
-    const bool isNew = disposition != OPEN_EXISTING && GetLastError() != ERROR_ALREADY_EXISTS;
     const HandleTarget target = TargetOf(file.Handle());
     Require(!reading || target == HandleTarget::File, missing);
     Require(target != HandleTarget::Volume, FileResultOpenFailed);
@@ -116,8 +96,10 @@ PendingFile::PendingFile(const std::wstring& path, int flags, FileResult missing
 }
 
 PendingFile::~PendingFile() {
+    // No other handle can have opened the file, so the file deleted is the one created.
+    FILE_DISPOSITION_INFO deletion{TRUE};
     if (created)
-        DeleteCreatedFile(std::move(file), path);
+        SetFileInformationByHandle(file.Handle(), FileDispositionInfo, &deletion, sizeof deletion);
 }
 
 File PendingFile::Keep() {

@@ -44,9 +44,10 @@ private:
 // A file opened for this handle alone, for a write that may yet fail. A missing file is created,
 // with its folders, only for writing. For reading, a device or a pipe is missing too. A volume or a
 // whole disk is missing for reading and cannot be opened for writing. Unless the file is kept, the
-// folders that the open made go again when this does, and so does the file where the open created
-// it, so that a write that fails leaves nothing that it made; a file that was there stays, as the
-// write left it.
+// folders that the open made go again when this does, if empty, and so does the file where the
+// open created it, so that a write that fails leaves nothing that it made; a file that was there
+// stays, as the write left it. The file goes through the handle that created it, before that lets
+// go of it, never by its name: a file that another process puts at the name afterwards stays.
 class PendingFile {
 public:
     // Throws `missing`, FileResultFolderFailed or FileResultOpenFailed.
@@ -61,8 +62,8 @@ public:
     File Keep();
 
 private:
-    const std::wstring path;
     std::optional<NewFolders> folders;
+    // After the folders, so that it is closed, and gone if it goes, before they are removed.
     File file;
     bool created = false;
 };

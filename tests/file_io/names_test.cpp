@@ -285,6 +285,43 @@ TEST_CASE_FIXTURE(FileMovie,
     CHECK(call("kfAppendFile", "@dv\\x\\notes.txt", "x") == 0);
     CHECK(contents("dv\\x\\notes.txt") == "x");
 
+    // Another process may write the name as soon as a writer that failed lets go of it, as long as
+    // what is there, so that only the handle tells the two files apart: what that process wrote
+    // stays, with its folder.
+    {
+        bool failed = false;
+        std::optional<std::string> theirs;
+        const auto failing = PATCH_IMPORT(library.Module(), WriteFile,
+                                          [&](HANDLE file, auto bytes, DWORD size, auto... rest) {
+                                              WriteFile(file, bytes, (size + 1) / 2, rest...);
+                                              failed = true;
+                                              SetLastError(ERROR_DISK_FULL);
+                                              return FALSE;
+                                          });
+        const auto lettingGo = PATCH_IMPORT(library.Module(), CloseHandle, [&](HANDLE handle) {
+            const BOOL closed = CloseHandle(handle);
+            if (failed && !theirs) {
+                const std::string name = path("d\\new.txt");
+                theirs.emplace(exists("d\\new.txt") ? std::filesystem::file_size(name) : 5, 'T');
+                std::ofstream(name, std::ios::binary) << *theirs;
+            }
+            return closed;
+        });
+        for (const auto& writer : writers) {
+            CAPTURE(std::string(writer.function));
+            if (!writer.full)
+                continue;
+            std::filesystem::remove_all(path("d"));
+            failed = false;
+            theirs.reset();
+            CHECK(write(writer, "@d\\new.txt") == *writer.full);
+            if (theirs)
+                CHECK(contents("d\\new.txt") == *theirs);
+            else
+                CHECK(!exists("d"));
+        }
+    }
+
     // On a full volume the new file goes too, and a file that was there stays, empty as it was.
     const std::optional volume = FullVolumeFolder();
     if (!volume)
