@@ -17,6 +17,8 @@ void CEventSink::Describe(const IID& sourceIid, ITypeInfo& source, const TYPEATT
     const CSourceDescription description(source, attributes, sourceIid, point);
     switch (description.HowCallsCome()) {
     case CSourceDescription::Calls::ThroughInvoke: {
+        if (!MayServeThroughInvoke(sourceIid))
+            break;
         const CTypeRead& calledBy = description.CalledBy();
         eventMap =
             MakeCounted<CEventMap>(*owner->hostValues, calledBy.Type(), calledBy.Attributes());
@@ -44,12 +46,20 @@ CEventVtable* CEventSink::VtableFor(const IID& sourceIid, const CSourceDescripti
     });
     if (!vtable)
         return nullptr;
-    // A source that was given the first table may keep it, and call it with what it describes now.
-    if (const auto* made = eventVtables.Find(sourceIid))
-        return (*made)->MakesSameCalls(*vtable) ? made->get() : nullptr;
+    // A source that was given the first table, or the sink itself, may keep it, and call it with
+    // what it describes now.
+    if (const auto* given = served.Find(sourceIid))
+        return *given && (*given)->MakesSameCalls(*vtable) ? given->get() : nullptr;
     CEventVtable* const made = vtable.get();
-    eventVtables.Insert(sourceIid, std::move(vtable));
+    served.Insert(sourceIid, std::move(vtable));
     return made;
+}
+
+bool CEventSink::MayServeThroughInvoke(const IID& sourceIid) {
+    if (const auto* given = served.Find(sourceIid))
+        return !*given;
+    served.Insert(sourceIid, nullptr);
+    return true;
 }
 
 HRESULT CEventSink::QueryInterface(REFIID interfaceId, void** object) {

@@ -57,9 +57,12 @@ private:
     // The table of that interface, made afresh from the description, its events added to `events`
     // as they are read for it. None when it cannot be made, or an event's name cannot be had. The
     // first one made for the interface is given again while the description makes the same calls,
-    // and none once it makes others.
+    // and none once it makes others, or where the interface was served through Invoke.
     CEventVtable* VtableFor(const IID& sourceIid, const CSourceDescription& source,
                             CEventMap& events);
+    // Whether that interface may be served with the sink itself: false where it was served with a
+    // table, which a source may keep and call. Once true, the interface is served so for good.
+    bool MayServeThroughInvoke(const IID& sourceIid);
 
     LibraryInUse libraryInUse;
     const CSmartWrapper* owner;
@@ -69,8 +72,10 @@ private:
     // vtable made for it, and refused when none could be made.
     bool isCalledThroughInvoke = false;
     CEventVtable* eventVtable = nullptr;
-    // One table for each interface, kept since a source that was given it may keep it too.
-    CSortedMap<IID, std::unique_ptr<CEventVtable>, GuidLess> eventVtables;
+    // What each interface was served with, kept since a source that was given it may keep it too:
+    // its one table, or none where it was served with the sink itself. Either would be called
+    // wrongly as the other: the sink's slots after Invoke are its connection counts.
+    CSortedMap<IID, std::unique_ptr<CEventVtable>, GuidLess> served;
     ComPtr<ITypeInfo> typeInfo;
     ComPtr<CEventMap> eventMap;
     LONG refCount = 1;

@@ -351,6 +351,10 @@ void ForwardingType::LieAboutKind(TYPEKIND lie, WORD typeFlags, int truthfulRead
     kind = Kind{lie, typeFlags, truthfulReads};
 }
 
+void ForwardingType::StopLyingAboutKind() {
+    kind.reset();
+}
+
 void ForwardingType::FailTypeAttrRead(int read) {
     failingRead = read;
 }

@@ -80,6 +80,8 @@ public:
     void LieAboutFunction(UINT index, std::function<void(FUNCDESC&)> lie);
     // Its attributes say that it is of this kind, from the read after `truthfulReads` on.
     void LieAboutKind(TYPEKIND kind, WORD typeFlags, int truthfulReads = 0);
+    // Its attributes say its own kind again.
+    void StopLyingAboutKind();
     // The read of its attributes of that number fails, as typeAttrReads counts them.
     void FailTypeAttrRead(int read);
     // Its attributes give this GUID.

@@ -683,11 +683,18 @@ TEST_CASE_FIXTURE(DescribedMovie, "a source is served as one read of its descrip
 TEST_CASE_FIXTURE(DescribedMovie,
                   "a description that changes its calls once connected is refused") {
     const InterfacePtr<ITypeInfo> saved = SavedEventsInterface(path("described.tlb"), SingleMethod);
+    const auto pureDispatch = [](ForwardingType& type) {
+        type.LieAboutKind(TKIND_DISPATCH, TYPEFLAG_FDISPATCHABLE);
+    };
     struct Case {
         std::string what;
         std::function<void(ForwardingType&)> lie;
+        // Said before the first connect, which is served so.
+        std::function<void(ForwardingType&)> first = [](ForwardingType&) {};
+        Served served = Served::ThroughVtable;
     };
     // The table that the source was given first, which it may keep, would call Single as before.
+    // A source given the sink itself would call the sink's own counts at Single's slot.
     const Case cases[] = {
         {"another DISPID",
          [](ForwardingType& type) {
@@ -697,14 +704,19 @@ TEST_CASE_FIXTURE(DescribedMovie,
          [](ForwardingType& type) { type.LieAboutParameter(0, VT_R8); }},
         {"an argument of another type of the same bytes",
          [](ForwardingType& type) { type.LieAboutParameter(0, VT_R4); }},
+        {"a pure dispatch interface", pureDispatch},
+        {"an interface, where it was a pure dispatch interface",
+         [](ForwardingType& type) { type.StopLyingAboutKind(); }, pureDispatch,
+         Served::ThroughInvoke},
     };
     for (const Case& row : cases) {
         CAPTURE(row.what);
         InterfacePtr<ForwardingType> type;
         *type.Receive() = new ForwardingType(saved);
         lies.push_back(type);
+        row.first(*type);
         const InterfacePtr source = connect(InterfacePtr<ITypeInfo>(type.Get()));
-        CheckServed(*source, Served::ThroughVtable, listener);
+        CheckServed(*source, row.served, listener);
         described.set("EventsHandler", Value());
         row.lie(*type);
         listen();
