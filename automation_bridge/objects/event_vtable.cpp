@@ -508,6 +508,19 @@ bool IsLike(const CEventVtable::Method& one, const CEventVtable::Method& other) 
            (!one.result || IsLike(*one.result, *other.result));
 }
 
+// Whether the methods that a stub calls by the registered description are the first of the table,
+// each at its slot, called and delivered alike. A newer minor version of the interface, which a
+// source here may be built with, adds its methods after them.
+bool BeginsAlike(const std::vector<std::optional<CEventVtable::Method>>& table,
+                 const std::vector<std::optional<CEventVtable::Method>>& registered) {
+    return registered.size() <= table.size() &&
+           std::ranges::equal(registered, table | std::views::take(registered.size()),
+                              [](const auto& stub, const auto& own) {
+                                  return stub.has_value() == own.has_value() &&
+                                         (!stub || IsLike(*stub, *own));
+                              });
+}
+
 // Whether the object is in another apartment, or another process, and is called through a proxy.
 bool IsProxy(IUnknown& object) {
     ComPtr<IClientSecurity> security;
@@ -552,16 +565,21 @@ ComPtr<ITypeInfo> RegisteredDescriptionOf(ITypeInfo& type, const IID& iid) {
 // is. The point that calls the sink does.
 CSourceDescription::CSourceDescription(ITypeInfo& source, const TYPEATTR& attributes,
                                        const IID& sourceIid, IUnknown& point)
-    : own(source, attributes), isRegistered(IsProxy(point)) {
-    if (isRegistered)
-        registered = CTypeRead(RegisteredDescriptionOf(source, sourceIid));
-}
+    : own(source, attributes),
+      isRegistered(IsProxy(point)),
+      registered(RegisteredDescriptionOf(source, sourceIid)) {}
 
 CSourceDescription::Calls CSourceDescription::HowCallsCome() const {
     if (!CalledBy())
         return Calls::Unknown;
-    return IsPureDispinterface(CalledBy().Attributes()) ? Calls::ThroughInvoke
-                                                        : Calls::ThroughVtable;
+    const bool isPureDispatch = IsPureDispinterface(CalledBy().Attributes());
+    // A stub of a vtable interface calls the slots after IDispatch's, where the sink itself has its
+    // counts; one of a pure dispatch interface calls Invoke alone, with the registered DISPIDs,
+    // which the events of a table read of the own description need not be known by.
+    if (const CTypeRead* stub = AlsoCalledBy();
+        stub && IsPureDispinterface(stub->Attributes()) != isPureDispatch)
+        return Calls::Unknown;
+    return isPureDispatch ? Calls::ThroughInvoke : Calls::ThroughVtable;
 }
 
 std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, const CSourceDescription& source,
@@ -577,6 +595,12 @@ std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, const CSourceD
         const auto own = SlotsOf(VtableSideOf(source.Own()), entries.size(),
                                  [](ITypeInfo&, const FUNCDESC&) { return true; });
         if (!own || !TakeSameBytes(*own, *described))
+            return {};
+    }
+    if (const CTypeRead* stub = source.AlsoCalledBy()) {
+        const auto registered = SlotsOf(VtableSideOf(*stub), entries.size(),
+                                        [](ITypeInfo&, const FUNCDESC&) { return true; });
+        if (!registered || !BeginsAlike(*described, *registered))
             return {};
     }
 

@@ -15,7 +15,10 @@
 // source whose connection point is in another apartment the library registered here: the source's
 // apartment calls the sink through the stub registered here for the interface that it asks the
 // sink for, which lays out the calls as that library describes that interface, whatever the
-// source's own description says.
+// source's own description says. A point of this apartment may call the sink itself, by the
+// source's own description, or hand it on to another apartment, whose calls then come through
+// that stub: where the library registered here describes the interface, both descriptions must
+// lay out the calls alike.
 class CSourceDescription {
 public:
     // The attributes are those that the connection read, and stay the caller's. The point is the
@@ -27,7 +30,7 @@ public:
         ThroughInvoke,  // a pure dispatch interface: through IDispatch alone
         ThroughVtable,  // an interface or a dual one, whose table a caller may call
         // The description that the calls come by cannot be read, or for a source in another
-        // apartment cannot be had
+        // apartment cannot be had, or for a point here is of another kind than the registered one
         Unknown,
     };
     Calls HowCallsCome() const;
@@ -40,6 +43,12 @@ public:
     // Whether the calls come through a stub, by the registered library rather than by the own
     // description.
     bool IsRegistered() const { return isRegistered; }
+    // The registered description where the calls come by the own one and may also come through a
+    // stub; none where the library registered here does not describe the interface, or the calls
+    // come through a stub alone.
+    const CTypeRead* AlsoCalledBy() const {
+        return !isRegistered && registered ? &registered : nullptr;
+    }
 
 private:
     CTypeRead own;
@@ -62,7 +71,10 @@ public:
     // leaves its stack, or the x87 registers, out of balance, or an event in place of the sink's
     // own counts. None also where the calls come by the registered library and the source's own
     // description gives a call other bytes, or cannot be made into a table: neither can then be
-    // trusted.
+    // trusted. None too where the calls come by the own description and may also come through a
+    // stub, and the registered description cannot be made into a table, or its methods are not
+    // the first of the own one's, each called and delivered alike: the stub would call the table
+    // otherwise than a caller here.
     //
     // Each method of the table is shown to `event` as it was read for the table, with the type
     // that describes it, so that the events that the table delivers are known from that same read;

@@ -661,7 +661,10 @@ DescribedSource::DescribedSource(InterfacePtr<ITypeInfo> described) : type(std::
     type->ReleaseTypeAttr(attributes);
 }
 
-HRESULT DescribedSource::QueryInterface(REFIID id, void** object) {
+HRESULT DescribedSource::QueryInterface(REFIID interfaceId, void** object) {
+    // As a type's, the marshaler of another apartment may ask with an IID that is not aligned.
+    IID id;
+    std::memcpy(&id, &interfaceId, sizeof id);
     *object = nullptr;
     if (id == IID_IUnknown || id == IID_IDispatch)
         *object = static_cast<IDispatch*>(this);
@@ -716,7 +719,13 @@ HRESULT DescribedSource::GetConnectionInterface(IID* id) {
 HRESULT DescribedSource::GetConnectionPointContainer(IConnectionPointContainer** container) {
     return GiveTo(static_cast<IConnectionPointContainer*>(this), container);
 }
+void DescribedSource::HandOn(InterfacePtr<IConnectionPoint> point) {
+    handedTo = std::move(point);
+}
+
 HRESULT DescribedSource::Advise(IUnknown* listener, DWORD* cookie) {
+    if (handedTo)
+        return handedTo->Advise(listener, cookie);
     *cookie = 0;
     answered = listener->QueryInterface(interfaceId, events.ReceiveUntyped());
     if (answered != S_OK)
@@ -725,6 +734,8 @@ HRESULT DescribedSource::Advise(IUnknown* listener, DWORD* cookie) {
     return S_OK;
 }
 HRESULT DescribedSource::Unadvise(DWORD cookie) {
+    if (handedTo)
+        return handedTo->Unadvise(cookie);
     if (cookie != 1 || !events)
         return NoConnection;
     events.Reset();

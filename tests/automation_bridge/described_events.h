@@ -206,6 +206,9 @@ public:
     HRESULT answered = S_FALSE;
     // What it gave, while it is connected.
     InterfacePtr<IUnknown> events;
+    // Its Advise and Unadvise are from now on that point's: a point of this apartment that hands
+    // the listener on to a source elsewhere.
+    void HandOn(InterfacePtr<IConnectionPoint> point);
 
     HRESULT __stdcall QueryInterface(REFIID interfaceId, void** object) override;
     ULONG __stdcall AddRef() override;
@@ -232,6 +235,7 @@ private:
     LONG references = 1;
     const InterfacePtr<ITypeInfo> type;
     IID interfaceId{};
+    InterfacePtr<IConnectionPoint> handedTo;
 };
 
 // A listener for the events of a source that the test describes.

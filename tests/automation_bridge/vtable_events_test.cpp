@@ -862,6 +862,78 @@ TEST_CASE_FIXTURE(DescribedMovie, "a source in another apartment is called as it
 }
 
 TEST_CASE_FIXTURE(DescribedMovie,
+                  "a source whose point is here is served only as its stub would call it too") {
+    // The bridge's session puts this thread in an apartment of its own before the first proxy.
+    const Value session = create();
+    InterfacePtr<ITypeInfo> registered;
+    REQUIRE(server.typeLibrary->GetTypeInfoOfGuid(IID_ICustomEvents, registered.Receive()) == S_OK);
+    // A point of this apartment may call the sink by the source's own description, or hand it on
+    // to a source in another apartment, whose calls then come through the stub registered here for
+    // ICustomEvents, by the registered library: both must describe the same calls.
+    struct Case {
+        std::string what;
+        std::function<void(ForwardingType&)> lie;
+        HRESULT answer;
+    };
+    // Registered, the library is of version 1.2.
+    constexpr WORD NewerMinor = 9;
+    const Case cases[] = {
+        {"as registered", [](ForwardingType&) {}, S_OK},
+        {"as registered, in a newer minor version",
+         [](ForwardingType& type) { type.LieAboutLibraryVersion(NewerMinor); }, S_OK},
+        {"a pure dispatch interface", PureDispatch, E_NOINTERFACE},
+        {"an argument of other bytes",
+         [](ForwardingType& type) { type.LieAboutParameter(0, VT_R8); }, E_NOINTERFACE},
+        {"an argument of another type of the same bytes",
+         [](ForwardingType& type) { type.LieAboutParameter(0, VT_R4); }, E_NOINTERFACE},
+    };
+    for (const Case& row : cases) {
+        for (const bool handedOn : {false, true}) {
+            CAPTURE(row.what);
+            CAPTURE(handedOn);
+            OtherApartment apartment;
+            InterfacePtr<ForwardingType> type;
+            *type.Receive() = new ForwardingType(registered);
+            row.lie(*type);
+            InterfacePtr<DescribedSource> here, elsewhere;
+            *here.Receive() = new DescribedSource(InterfacePtr<ITypeInfo>(type.Get()));
+            *elsewhere.Receive() = new DescribedSource(registered);
+            if (handedOn) {
+                InterfacePtr<IConnectionPointContainer> container;
+                REQUIRE(apartment.proxyTo(*elsewhere)
+                            ->QueryInterface(IID_IConnectionPointContainer,
+                                             container.ReceiveUntyped()) == S_OK);
+                InterfacePtr<IConnectionPoint> point;
+                REQUIRE(container->FindConnectionPoint(IID_ICustomEvents, point.Receive()) == S_OK);
+                here->HandOn(std::move(point));
+            }
+            const DescribedSource& source = handedOn ? *elsewhere : *here;
+            described = fromCom(Dispatch(here.Get()));
+            listen();
+            CHECK(source.answered == row.answer);
+            if (source.answered == S_OK) {
+                VtableCall call{};
+                const auto fire = [&] {
+                    call =
+                        CallThroughVtable(source.events.Get(), FirstSlot, StackArguments().Push(5));
+                };
+                if (handedOn)
+                    apartment.run(fire);
+                else
+                    fire();
+                CHECK(call.result == S_OK);
+                CHECK(call.drift == 0);
+            }
+            CHECK(listener.takeEvents() ==
+                  (row.answer == S_OK ? List(Heard("Single", {{"Detail", 5}})) : List()));
+            described.set("EventsHandler", Value());
+            CHECK(FailureOf(described) == NoFailure);
+            described = {};
+        }
+    }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie,
                   "a source in another apartment whose registered description cannot be had is "
                   "refused") {
     // The bridge's session puts this thread in an apartment of its own before the first proxy.
