@@ -508,17 +508,19 @@ bool IsLike(const CEventVtable::Method& one, const CEventVtable::Method& other) 
            (!one.result || IsLike(*one.result, *other.result));
 }
 
-// Whether the methods that a stub calls by the registered description are the first of the table,
-// each at its slot, called and delivered alike. A newer minor version of the interface, which a
-// source here may be built with, adds its methods after them.
+// Whether the methods that both the table and the registered description have, the first ones,
+// are each at the same slot, called and delivered alike. Either may have more after them: a source
+// here may be built with a newer minor version of the interface, which adds its methods after the
+// registered ones, which are all that the stub calls, or with an older one, which calls only the
+// methods that it knows.
 bool BeginsAlike(const std::vector<std::optional<CEventVtable::Method>>& table,
                  const std::vector<std::optional<CEventVtable::Method>>& registered) {
-    return registered.size() <= table.size() &&
-           std::ranges::equal(registered, table | std::views::take(registered.size()),
-                              [](const auto& stub, const auto& own) {
-                                  return stub.has_value() == own.has_value() &&
-                                         (!stub || IsLike(*stub, *own));
-                              });
+    const std::size_t common = std::min(table.size(), registered.size());
+    return std::ranges::equal(
+        registered | std::views::take(common), table | std::views::take(common),
+        [](const auto& stub, const auto& own) {
+            return stub.has_value() == own.has_value() && (!stub || IsLike(*stub, *own));
+        });
 }
 
 // Whether the object is in another apartment, or another process, and is called through a proxy.

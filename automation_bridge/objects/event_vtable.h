@@ -72,9 +72,9 @@ public:
     // own counts. None also where the calls come by the registered library and the source's own
     // description gives a call other bytes, or cannot be made into a table: neither can then be
     // trusted. None too where the calls come by the own description and may also come through a
-    // stub, and the registered description cannot be made into a table, or its methods are not
-    // the first of the own one's, each called and delivered alike: the stub would call the table
-    // otherwise than a caller here.
+    // stub, and the registered description cannot be made into a table, or the methods that both
+    // have, the first ones, are not each called and delivered alike: the stub would call the table
+    // otherwise than a caller here. Either description may have more methods after those.
     //
     // Each method of the table is shown to `event` as it was read for the table, with the type
     // that describes it, so that the events that the table delivers are known from that same read;

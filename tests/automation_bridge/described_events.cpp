@@ -339,6 +339,10 @@ void ForwardingType::LieAboutSize(UINT bytes) {
     size = bytes;
 }
 
+void ForwardingType::LieAboutMethodCount(WORD count) {
+    methodCount = count;
+}
+
 void ForwardingType::LieAboutReferences(ITypeInfo& lie) {
     referred = &lie;
 }
@@ -421,7 +425,7 @@ HRESULT ForwardingType::GetTypeAttr(TYPEATTR** attributes) {
     TYPEATTR* told = nullptr;
     const bool liesAboutKind = kind && typeAttrReads > kind->truthfulReads;
     if (const HRESULT result = real->GetTypeAttr(&told);
-        FAILED(result) || (!size && !liesAboutKind && !guid)) {
+        FAILED(result) || (!size && !liesAboutKind && !guid && !methodCount)) {
         *attributes = told;
         return result;
     }
@@ -430,6 +434,8 @@ HRESULT ForwardingType::GetTypeAttr(TYPEATTR** attributes) {
         copy->attributes.cbSizeInstance = *size;
     if (guid)
         copy->attributes.guid = *guid;
+    if (methodCount)
+        copy->attributes.cFuncs = *methodCount;
     if (liesAboutKind) {
         copy->attributes.typekind = kind->kind;
         copy->attributes.wTypeFlags = kind->typeFlags;

@@ -73,6 +73,9 @@ public:
     void LieAboutLibraryVersion(WORD minor);
     // Its attributes say that an instance takes this many bytes.
     void LieAboutSize(UINT bytes);
+    // Its attributes say that it has only this many methods, the first ones, as an older version
+    // of the interface does.
+    void LieAboutMethodCount(WORD count);
     // Every type that it refers to but its base is this one.
     void LieAboutReferences(ITypeInfo& referred);
     // The FUNCDESC of that index is what the lie makes of a copy of it, whose parameters are a
@@ -151,6 +154,7 @@ private:
     ITypeInfo* referred = nullptr;
     std::optional<WORD> libraryMinor;
     std::optional<UINT> size;
+    std::optional<WORD> methodCount;
     struct Kind {
         TYPEKIND kind;
         WORD typeFlags;

@@ -877,10 +877,17 @@ TEST_CASE_FIXTURE(DescribedMovie,
     };
     // Registered, the library is of version 1.2.
     constexpr WORD NewerMinor = 9;
+    constexpr WORD OlderMinor = 1;
     const Case cases[] = {
         {"as registered", [](ForwardingType&) {}, S_OK},
         {"as registered, in a newer minor version",
          [](ForwardingType& type) { type.LieAboutLibraryVersion(NewerMinor); }, S_OK},
+        {"as registered, in an older minor version of fewer methods",
+         [](ForwardingType& type) {
+             type.LieAboutLibraryVersion(OlderMinor);
+             type.LieAboutMethodCount(1);
+         },
+         S_OK},
         {"a pure dispatch interface", PureDispatch, E_NOINTERFACE},
         {"an argument of other bytes",
          [](ForwardingType& type) { type.LieAboutParameter(0, VT_R8); }, E_NOINTERFACE},
