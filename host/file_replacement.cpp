@@ -55,7 +55,7 @@ constexpr std::wstring_view LongNetworkForm = L"\\\\?\\UNC\\";
 constexpr std::wstring_view NetworkForm = L"\\\\";
 
 // How long one call waits for turns at renames in all, which another holds only for its own rename.
-constexpr DWORD TurnPatience = 5'000;
+constexpr DWORD CallPatience = 5'000;
 
 // The golden ratio in 32 bits: multiplied by it, numbers that lie close lie far apart.
 constexpr DWORD Spreading = 0x9E3779B9;
@@ -258,19 +258,18 @@ std::uint64_t HashOf(std::wstring_view text) {
 // A turn at renaming a new file into one target, which the saves of this system's libraries take
 // one at a time in every process, by a mutex named after the target; held while it lives. A name
 // holds no separator, so it is made from a number made from the path: two paths that make one
-// number only wait for each other. One that does not come by the deadline is not waited for
+// number only wait for each other. One that does not come within the patience is not waited for
 // further. Another program can take the name for an object of its own: then there is no turn.
 class RenameTurn {
 public:
-    RenameTurn(const std::wstring& target, const TurnDeadline& deadline) {
+    RenameTurn(const std::wstring& target, TurnPatience& patience) {
         const std::uint64_t hash = HashOf(target);
         wchar_t name[64];
         std::swprintf(name, std::size(name), L"Local\\file-rename-turn-%08lx%08lx",
                       static_cast<unsigned long>(hash >> 32), static_cast<unsigned long>(hash));
         mutex.Reset(CreateMutexW(nullptr, FALSE, name));
         // The turn of a holder that died is free.
-        const DWORD waited =
-            mutex ? WaitForSingleObject(mutex.Get(), deadline.Left()) : WAIT_FAILED;
+        const DWORD waited = mutex ? patience.WaitFor(mutex.Get()) : WAIT_FAILED;
         taken = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
         if (waited == WAIT_TIMEOUT)
             SetLastError(ERROR_TIMEOUT);
@@ -291,11 +290,11 @@ private:
 
 }  // namespace
 
-TurnDeadline::TurnDeadline() : start(GetTickCount()) {}
-
-DWORD TurnDeadline::Left() const {
-    const DWORD passed = GetTickCount() - start;
-    return passed < TurnPatience ? TurnPatience - passed : 0;
+DWORD TurnPatience::WaitFor(HANDLE turn) {
+    const DWORD began = GetTickCount();
+    const DWORD waited = WaitForSingleObject(turn, CallPatience - spent);
+    spent = std::min(CallPatience, spent + (GetTickCount() - began));
+    return waited;
 }
 
 FileReplacement::FileReplacement(const std::wstring& name) : target(CompletedPath(name)) {
@@ -347,18 +346,18 @@ File FileReplacement::TakeFile() {
     return std::move(file);
 }
 
-Placement FileReplacement::Place(const TurnDeadline& deadline) {
+Placement FileReplacement::Place(TurnPatience& patience) {
     if (replacement.empty())
         return NoReplacement();
     // The turn never refuses a save, whose content does not depend on what it replaces.
-    const RenameTurn turn(target, deadline);
+    const RenameTurn turn(target, patience);
     return Rename();
 }
 
-Placement FileReplacement::Place(File& held, const TurnDeadline& deadline) {
+Placement FileReplacement::Place(File& held, TurnPatience& patience) {
     if (replacement.empty())
         return NoReplacement();
-    const RenameTurn turn(target, deadline);
+    const RenameTurn turn(target, patience);
     if (!turn)
         return Placement::Failed;
     held.Close();
@@ -385,19 +384,24 @@ Placement FileReplacement::Rename() {
     return Placement::Refused;
 }
 
-bool WaitOutRename(const File& opened, const TurnDeadline& deadline) {
+bool WaitOutRename(const File& opened, TurnPatience& patience) {
     if (!IsDiskFile(opened.Handle()))
         return true;
     // A file that has no path to name a turn after takes no new file's place either.
     const std::wstring path = FinalPathOf(opened.Handle());
     // The turn is given back as soon as it comes.
-    return path.empty() || static_cast<bool>(RenameTurn(path, deadline));
+    return path.empty() || static_cast<bool>(RenameTurn(path, patience));
+}
+
+bool WaitOutRename(const File& opened) {
+    TurnPatience patience;
+    return WaitOutRename(opened, patience);
 }
 
 Placement ReplaceFileContent(const std::wstring& target, const std::function<void(File)>& write,
-                             const TurnDeadline& deadline) {
+                             TurnPatience& patience) {
     FileReplacement replacement(target);
     if (replacement)
         write(replacement.TakeFile());
-    return replacement.Place(deadline);
+    return replacement.Place(patience);
 }

@@ -26,17 +26,17 @@ enum class Placement {
 };
 
 // The time that one call may wait for turns at renames into files, in all: each of its waits takes
-// what is left of one patience from the call's start, so that the call holds its thread no longer
-// however often it waits.
-class TurnDeadline {
+// what its earlier waits left of one patience, so that the call holds its thread no longer however
+// often it waits. Only waiting spends it: a call that has written for long still waits out a turn
+// that another holds as it comes to its rename.
+class TurnPatience {
 public:
-    TurnDeadline();
-
-    // In milliseconds: none once the patience has passed, when only a turn that is free is taken.
-    DWORD Left() const;
+    // Waits for the turn until what is left of the patience is spent, and spends the time waited;
+    // once it is all spent, only a turn that is free is taken. Answers as WaitForSingleObject.
+    DWORD WaitFor(HANDLE turn);
 
 private:
-    DWORD start;
+    DWORD spent = 0;
 };
 
 // Owns a new file beside a target, and deletes it unless it takes the target's place; holds it
@@ -59,15 +59,16 @@ public:
     // leading to it. Without a new file, it tells why there is none: a full volume or quota fails,
     // and anything else is a refusal. A refused new file is deleted before this returns, so that
     // its room on the volume is free for writing the target in place. The rename waits for the
-    // target's turn at renames until the deadline, and goes ahead without it after that.
-    Placement Place(const TurnDeadline& deadline);
+    // target's turn at renames within the patience, and goes ahead without it after that.
+    Placement Place(TurnPatience& patience);
     // The same for a writer that holds the target open while it fills the new file, so that no
     // other writer changes the target meanwhile: Windows renames no file over one that is open, so
     // `held` is closed just before the rename, in the target's turn at renames, and no other
     // save's rename lands between the two. The new content is made from what `held` holds, so it
     // takes the target's place only in that turn: where the turn cannot be had, or does not come
-    // by the deadline, this fails and `held` stays open. Without a new file, `held` stays open too.
-    Placement Place(File& held, const TurnDeadline& deadline);
+    // within the patience, this fails and `held` stays open. Without a new file, `held` stays open
+    // too.
+    Placement Place(File& held, TurnPatience& patience);
 
 private:
     Placement NoReplacement() const;
@@ -83,16 +84,18 @@ private:
     DWORD creationError = ERROR_NOT_SUPPORTED;
 };
 
-// For a writer that has just opened a file to write it in place: waits, until the deadline at most,
-// while a save is between letting go of the file and renaming a new one into its place. That rename
-// then meets this open and is refused, so that what the writer writes is not put out by a content
-// made before it. False where the wait ends without the file's turn at renames, or it cannot be
-// had: a rename may then still be on its way.
-bool WaitOutRename(const File& opened, const TurnDeadline& deadline = TurnDeadline());
+// For a writer that has just opened a file to write it in place: waits, within the patience at
+// most, while a save is between letting go of the file and renaming a new one into its place. That
+// rename then meets this open and is refused, so that what the writer writes is not put out by a
+// content made before it. False where the wait ends without the file's turn at renames, or it
+// cannot be had: a rename may then still be on its way.
+bool WaitOutRename(const File& opened, TurnPatience& patience);
+// The same for a call that waits for no other turn.
+bool WaitOutRename(const File& opened);
 
 // The whole of a replacement, for every writer: `write` takes over the new file, fills it, flushes
 // it and closes it; the new file then takes the target's place. A failure that
 // `write` throws leaves the target as it was and the new file gone, and so does Failed. On Refused
 // the new file is gone too, and the target, as it was, may be written in place.
 Placement ReplaceFileContent(const std::wstring& target, const std::function<void(File)>& write,
-                             const TurnDeadline& deadline);
+                             TurnPatience& patience);

@@ -67,20 +67,20 @@ void CBinaryWrapper::WriteToFile(CRequest& request) {
     request.result.SetInteger(0);
 
     // The old file stays whole until the new one beside it is on the disk and takes its place.
-    const TurnDeadline deadline;
+    TurnPatience patience;
     const Placement placement = ReplaceFileContent(
         name.WidePath(),
         [&](const File written) {
             WriteAll(written, buffer.View(), request.result);
             ThrowLastErrorIfFalse(written.Commit());
         },
-        deadline);
+        patience);
     if (placement == Placement::Placed)
         return;
     ThrowLastErrorIfFalse(placement == Placement::Refused);
     request.result.SetInteger(0);
     const File file = RequireOpen(name.Create());
-    WaitOutRename(file, deadline);
+    WaitOutRename(file, patience);
     WriteAll(file, buffer.View(), request.result);
 }
 

@@ -117,7 +117,7 @@ File OpenShared(const std::wstring& path, DWORD access, DWORD disposition) {
     return OpenDiskFile(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, disposition);
 }
 
-File OpenHeld(const std::wstring& path, const TurnDeadline& deadline) {
+File OpenHeld(const std::wstring& path, TurnPatience& patience) {
     File file = OpenDiskFile(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING);
-    return file && WaitOutRename(file, deadline) ? std::move(file) : File();
+    return file && WaitOutRename(file, patience) ? std::move(file) : File();
 }

@@ -79,6 +79,6 @@ File OpenShared(const std::wstring& path, DWORD access, DWORD disposition = OPEN
 // Opens an existing file for reading and writing that others may only read meanwhile: until it is
 // closed, no other handle writes it, and nothing that would write it opens it, another handle of
 // this process included. It comes once no save is between letting go of it and its rename, which
-// this open then refuses; where that is not known by the deadline, it does not come. Empty on
+// this open then refuses; where that is not known within the patience, it does not come. Empty on
 // failure, as for a file in use, and for anything but a file.
-File OpenHeld(const std::wstring& path, const TurnDeadline& deadline);
+File OpenHeld(const std::wstring& path, TurnPatience& patience);

@@ -12,19 +12,19 @@ Buffer ReadWholeFile(const char* name) {
 
 void ReplaceWholeFile(const std::wstring& path, const std::function<File()>& openInPlace,
                       const std::function<void(const File&)>& write) {
-    const TurnDeadline deadline;
+    TurnPatience patience;
     const Placement placement = ReplaceFileContent(
         path,
         [&](const File file) {
             write(file);
             Require(file.Commit(), FileResultWriteFailed);
         },
-        deadline);
+        patience);
     if (placement == Placement::Placed)
         return;
     Require(placement == Placement::Refused, FileResultWriteFailed);
     const File file = openInPlace();
-    WaitOutRename(file, deadline);
+    WaitOutRename(file, patience);
     write(file);
 }
 

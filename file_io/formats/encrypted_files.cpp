@@ -208,8 +208,8 @@ struct HeldSource {
 };
 
 // A file that another writer, or another cipher function, has open is not held: it is left to them.
-HeldSource Hold(const std::wstring& path, Direction direction, const TurnDeadline& deadline) {
-    File file = OpenHeld(path, deadline);
+HeldSource Hold(const std::wstring& path, Direction direction, TurnPatience& patience) {
+    File file = OpenHeld(path, patience);
     const std::int64_t length = Require(file.Length(), FileResultOpenFailed);
     const Pass pass = PlanPass(file, length, direction);
     return {std::move(file), length, pass};
@@ -222,8 +222,8 @@ HeldSource Hold(const std::wstring& path, Direction direction, const TurnDeadlin
 // use; it is let go only in the rename's turn, and where that turn does not come, the source stays
 // as it was, as for a file in use.
 void TransformInPlace(const std::wstring& path, std::string_view key, Direction direction) {
-    const TurnDeadline deadline;
-    HeldSource source = Hold(path, direction, deadline);
+    TurnPatience patience;
+    HeldSource source = Hold(path, direction, patience);
     Pump pump(source.file, key);
     FileReplacement replacement(path);
     if (replacement) {
@@ -231,14 +231,14 @@ void TransformInPlace(const std::wstring& path, std::string_view key, Direction 
         WriteTransformed(pump, source.pass, file, source.length);
         Require(file.Commit(), FileResultWriteFailed);
     }
-    const Placement placement = replacement.Place(source.file, deadline);
+    const Placement placement = replacement.Place(source.file, patience);
     if (placement == Placement::Placed)
         return;
     Require(placement == Placement::Refused, FileResultWriteFailed);
     // Let go for a rename that was refused, it is held again, and what it holds then is what
     // changes: another writer may have changed it meanwhile.
     if (!source.file)
-        source = Hold(path, direction, deadline);
+        source = Hold(path, direction, patience);
     TransformWhereItLies(source.file, pump, source.pass, source.length);
 }
 

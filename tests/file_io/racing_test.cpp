@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "tests/file_io/movie.h"
 #include "tests/support/full_volume.h"
@@ -386,4 +387,47 @@ TEST_CASE_FIXTURE(FileMovie, "the waits of one call for turns end within one pat
         for (const Wait& wait : waits)
             CHECK(wait.from - waits[0].from + wait.patience <= waits[0].patience);
     }
+}
+
+// The patience of a call is spent only in its waits for turns: a call that has written for longer
+// than the whole patience still waits out a turn that another holds as it comes to its rename, and
+// renames only in that turn.
+TEST_CASE_FIXTURE(FileMovie, "a call's patience is spent only in its waits for turns") {
+    const std::string file = path("slow.bin");
+    // Longer than the whole patience, and how long another holds each turn that the call waits for.
+    constexpr DWORD SlowWriting = 5'200;
+    constexpr DWORD HeldTime = 1'000;
+    DWORD now = GetTickCount();
+    bool written = false;
+    bool inTurn = false;
+    int renamesOutOfTurn = 0;
+    const auto clock = PATCH_IMPORT(library.Module(), GetTickCount, [&] { return now; });
+    const auto slow = PATCH_IMPORT(library.Module(), WriteFile, [&](auto... args) {
+        if (!std::exchange(written, true))
+            now += SlowWriting;
+        return WriteFile(args...);
+    });
+    const auto waiting =
+        PATCH_IMPORT(library.Module(), WaitForSingleObject, [&](HANDLE turn, DWORD patience) {
+            inTurn = patience >= HeldTime;
+            now += std::min(patience, HeldTime);
+            return inTurn ? WaitForSingleObject(turn, 0) : DWORD{WAIT_TIMEOUT};
+        });
+    const auto renames = PATCH_IMPORT(library.Module(), MoveFileExW, [&](auto... args) {
+        renamesOutOfTurn += !inTurn;
+        return MoveFileExW(args...);
+    });
+    const struct {
+        Operation operation;
+        std::int32_t answer;
+    } calls[] = {{Encrypt, 1}, {Decrypt, 1}, {Save, 0}};
+    put("slow.bin", FirstContent);
+    for (const auto& [operation, answer] : calls) {
+        CAPTURE(operation);
+        written = false;
+        renamesOutOfTurn = 0;
+        CHECK(Run(*this, operation, file) == answer);
+        CHECK(renamesOutOfTurn == 0);
+    }
+    CHECK(contents("slow.bin") == SavedContent);
 }
