@@ -531,32 +531,46 @@ bool IsProxy(IUnknown& object) {
 
 // The library registered here for a description's own: of its version, or else of the newest minor
 // version of its major one. A stub lays out the calls of another apartment by the library that is
-// registered here, of whatever minor version the source was built with.
-ComPtr<ITypeLib> RegisteredLibraryOf(const TLIBATTR& library) {
+// registered here, of whatever minor version the source was built with. Empty where neither is
+// registered here; none where a lookup fails otherwise, which leaves it unknown.
+std::optional<ComPtr<ITypeLib>> RegisteredLibraryOf(const TLIBATTR& library) {
     constexpr WORD AnyMinor = 0;  // which LoadRegTypeLib takes for the newest
-    ComPtr<ITypeLib> registered;
     for (const WORD minor : {library.wMinorVerNum, AnyMinor}) {
-        if (SUCCEEDED(LoadRegTypeLib(library.guid, library.wMajorVerNum, minor, library.lcid,
-                                     registered.Receive())))
-            break;
+        ComPtr<ITypeLib> registered;
+        const HRESULT result = LoadRegTypeLib(library.guid, library.wMajorVerNum, minor,
+                                              library.lcid, registered.Receive());
+        if (SUCCEEDED(result))
+            return registered;
+        if (result != TYPE_E_LIBNOTREGISTERED)
+            return {};
     }
-    return registered;
+    return ComPtr<ITypeLib>();
 }
 
 // The interface of that IID as the library registered here for the description's own describes
-// it: by the IID that the stub is made for, whatever the description's attributes say. None when
-// the library cannot be had, is not registered, or does not describe the interface.
-ComPtr<ITypeInfo> RegisteredDescriptionOf(ITypeInfo& type, const IID& iid) {
+// it: by the IID that the stub is made for, whatever the description's attributes say. Empty where
+// the library is not registered here, or does not describe the interface. None where a read that
+// the lookup makes fails: of the description's library, of that library's attributes, or a lookup
+// that answers otherwise than that nothing is registered; whether the library registered here
+// describes the interface is then unknown.
+std::optional<ComPtr<ITypeInfo>> RegisteredDescriptionOf(ITypeInfo& type, const IID& iid) {
     const ComPtr<ITypeLib> library = LibraryOf(type);
     if (!library)
         return {};
     const CTLibAttr libraryAttributes(*library);
     if (!libraryAttributes)
         return {};
-    const ComPtr<ITypeLib> registered = RegisteredLibraryOf(*libraryAttributes);
+    const auto registered = RegisteredLibraryOf(*libraryAttributes);
+    if (!registered)
+        return {};
     ComPtr<ITypeInfo> described;
-    if (registered)
-        registered->GetTypeInfoOfGuid(iid, described.Receive());
+    if (*registered) {
+        const HRESULT result = (*registered)->GetTypeInfoOfGuid(iid, described.Receive());
+        if (FAILED(result) && result != TYPE_E_ELEMENTNOTFOUND)
+            return {};
+        if (FAILED(result))
+            described = {};
+    }
     return described;
 }
 
@@ -567,12 +581,18 @@ ComPtr<ITypeInfo> RegisteredDescriptionOf(ITypeInfo& type, const IID& iid) {
 // is. The point that calls the sink does.
 CSourceDescription::CSourceDescription(ITypeInfo& source, const TYPEATTR& attributes,
                                        const IID& sourceIid, IUnknown& point)
-    : own(source, attributes),
-      isRegistered(IsProxy(point)),
-      registered(RegisteredDescriptionOf(source, sourceIid)) {}
+    : own(source, attributes), isRegistered(IsProxy(point)) {
+    const auto described = RegisteredDescriptionOf(source, sourceIid);
+    if (described && *described)
+        registered = CTypeRead(*described);
+    // A description that was found is known only once its attributes are read.
+    isLookedUp = described && (!*described || registered);
+}
 
 CSourceDescription::Calls CSourceDescription::HowCallsCome() const {
-    if (!CalledBy())
+    // Where it is unknown whether the library registered here describes the interface, it is
+    // unknown how a stub would call.
+    if (!isLookedUp || !CalledBy())
         return Calls::Unknown;
     const bool isPureDispatch = IsPureDispinterface(CalledBy().Attributes());
     // A stub of a vtable interface calls the slots after IDispatch's, where the sink itself has its

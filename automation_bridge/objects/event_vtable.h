@@ -30,7 +30,8 @@ public:
         ThroughInvoke,  // a pure dispatch interface: through IDispatch alone
         ThroughVtable,  // an interface or a dual one, whose table a caller may call
         // The description that the calls come by cannot be read, or for a source in another
-        // apartment cannot be had, or for a point here is of another kind than the registered one
+        // apartment cannot be had, or for a point here is of another kind than the registered one;
+        // or a read of the lookup of the registered one failed
         Unknown,
     };
     Calls HowCallsCome() const;
@@ -53,7 +54,11 @@ public:
 private:
     CTypeRead own;
     bool isRegistered = false;
-    CTypeRead registered;  // empty where it cannot be had, or its attributes cannot be read
+    // Whether the lookup of the registered description, and the read of its attributes, went
+    // through: only then is it for sure that the library registered here does or does not
+    // describe the interface.
+    bool isLookedUp = false;
+    CTypeRead registered;  // empty where none is registered here, or it is not looked up
 };
 
 // A source interface's own vtable, for a sink that has only IDispatch's. Each method of the

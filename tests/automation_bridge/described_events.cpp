@@ -265,6 +265,8 @@ public:
         return real->GetTypeInfoOfGuid(id, out);
     }
     HRESULT __stdcall GetLibAttr(TLIBATTR** out) override {
+        if (++type->libraryAttributeReads == type->failingLibraryAttributesRead)
+            return E_UNEXPECTED;
         if (!type->libraryMinor)
             return real->GetLibAttr(out);
         TLIBATTR* told = nullptr;
@@ -374,6 +376,10 @@ void ForwardingType::FailFuncDescRead(int read, Failing how) {
 
 void ForwardingType::FailLibraryRead(int read) {
     failingLibraryRead = read;
+}
+
+void ForwardingType::FailLibraryAttributesRead(int read) {
+    failingLibraryAttributesRead = read;
 }
 
 void ForwardingType::MarshalFreeThreaded() {

@@ -95,6 +95,9 @@ public:
     void FailFuncDescRead(int read, Failing how);
     // The read of its library of that number fails, as libraryReads counts them.
     void FailLibraryRead(int read);
+    // The read of its library's attributes of that number fails, as libraryAttributeReads counts
+    // them.
+    void FailLibraryAttributesRead(int read);
     // It answers IMarshal with the free-threaded marshaler: another apartment is given the type
     // itself, and never a proxy.
     void MarshalFreeThreaded();
@@ -110,6 +113,7 @@ public:
     // How often its members and its library have been read.
     int funcDescReads = 0;
     int libraryReads = 0;
+    int libraryAttributeReads = 0;
 
     HRESULT __stdcall QueryInterface(REFIID interfaceId, void** object) override;
     ULONG __stdcall AddRef() override;
@@ -166,6 +170,7 @@ private:
     int failingFuncDescRead = 0;
     Failing funcDescFailing = Failing::WithError;
     int failingLibraryRead = 0;
+    int failingLibraryAttributesRead = 0;
     // The free-threaded marshaler, aggregated.
     InterfacePtr<IUnknown> freeThreaded;
     int readsBeforeCrash = 0;

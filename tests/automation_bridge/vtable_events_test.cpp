@@ -878,7 +878,7 @@ TEST_CASE_FIXTURE(DescribedMovie,
     // Registered, the library is of version 1.2.
     constexpr WORD NewerMinor = 9;
     constexpr WORD OlderMinor = 1;
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"as registered", [](ForwardingType&) {}, S_OK},
         {"as registered, in a newer minor version",
          [](ForwardingType& type) { type.LieAboutLibraryVersion(NewerMinor); }, S_OK},
@@ -894,6 +894,34 @@ TEST_CASE_FIXTURE(DescribedMovie,
         {"an argument of another type of the same bytes",
          [](ForwardingType& type) { type.LieAboutParameter(0, VT_R4); }, E_NOINTERFACE},
     };
+    // Whether the library registered here describes the interface is known only where each read
+    // of the lookup goes through: one of the source's library, or of its attributes, that fails
+    // once leaves a lie unchecked otherwise. A connect makes fewer reads of each than this. Its
+    // first read of the library is the connection's own, whose failure is recorded.
+    constexpr int LibraryReads = 8;
+    const std::pair<std::string, std::function<void(ForwardingType&)>> lies[] = {
+        {"a pure dispatch interface", PureDispatch},
+        {"an argument of other bytes",
+         [](ForwardingType& type) { type.LieAboutParameter(0, VT_R8); }},
+    };
+    for (int read = 1; read <= LibraryReads; ++read) {
+        for (const auto& [what, lie] : lies) {
+            const std::string failing = " whose read " + std::to_string(read) + " of its library";
+            if (read > 1)
+                cases.push_back({what + failing + " fails",
+                                 [lie, read](ForwardingType& type) {
+                                     lie(type);
+                                     type.FailLibraryRead(read);
+                                 },
+                                 E_NOINTERFACE});
+            cases.push_back({what + failing + "'s attributes fails",
+                             [lie, read](ForwardingType& type) {
+                                 lie(type);
+                                 type.FailLibraryAttributesRead(read);
+                             },
+                             E_NOINTERFACE});
+        }
+    }
     for (const Case& row : cases) {
         for (const bool handedOn : {false, true}) {
             CAPTURE(row.what);
