@@ -255,19 +255,28 @@ std::uint64_t HashOf(std::wstring_view text) {
     return hash;
 }
 
+// The name of the mutex of a target's turn at renames. A name holds no separator, so it is made
+// from a number made from the path: two paths that make one number only wait for each other.
+std::wstring TurnNameOf(const std::wstring& target) {
+    const std::uint64_t hash = HashOf(target);
+    wchar_t name[64];
+    std::swprintf(name, std::size(name), L"Local\\file-rename-turn-%08lx%08lx",
+                  static_cast<unsigned long>(hash >> 32), static_cast<unsigned long>(hash));
+    return name;
+}
+
+// The mutex of a target's turn, made where no process has it yet. Another program can take the
+// name for an object of its own: then there is none.
+OwnedMutex TurnMutexOf(const std::wstring& target) {
+    return OwnedMutex(CreateMutexW(nullptr, FALSE, TurnNameOf(target).c_str()));
+}
+
 // A turn at renaming a new file into one target, which the saves of this system's libraries take
-// one at a time in every process, by a mutex named after the target; held while it lives. A name
-// holds no separator, so it is made from a number made from the path: two paths that make one
-// number only wait for each other. One that does not come within the patience is not waited for
-// further. Another program can take the name for an object of its own: then there is no turn.
+// one at a time in every process, by the target's mutex; held while it lives. One that does not
+// come within the patience is not waited for further. Without a mutex there is no turn.
 class RenameTurn {
 public:
-    RenameTurn(const std::wstring& target, TurnPatience& patience) {
-        const std::uint64_t hash = HashOf(target);
-        wchar_t name[64];
-        std::swprintf(name, std::size(name), L"Local\\file-rename-turn-%08lx%08lx",
-                      static_cast<unsigned long>(hash >> 32), static_cast<unsigned long>(hash));
-        mutex.Reset(CreateMutexW(nullptr, FALSE, name));
+    RenameTurn(OwnedMutex turnMutex, TurnPatience& patience) : mutex(std::move(turnMutex)) {
         // The turn of a holder that died is free.
         const DWORD waited = mutex ? patience.WaitFor(mutex.Get()) : WAIT_FAILED;
         taken = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
@@ -350,14 +359,14 @@ Placement FileReplacement::Place(TurnPatience& patience) {
     if (replacement.empty())
         return NoReplacement();
     // The turn never refuses a save, whose content does not depend on what it replaces.
-    const RenameTurn turn(target, patience);
+    const RenameTurn turn(TurnMutexOf(target), patience);
     return Rename();
 }
 
 Placement FileReplacement::Place(File& held, TurnPatience& patience) {
     if (replacement.empty())
         return NoReplacement();
-    const RenameTurn turn(target, patience);
+    const RenameTurn turn(TurnMutexOf(target), patience);
     if (!turn)
         return Placement::Failed;
     held.Close();
@@ -389,8 +398,15 @@ bool WaitOutRename(const File& opened, TurnPatience& patience) {
         return true;
     // A file that has no path to name a turn after takes no new file's place either.
     const std::wstring path = FinalPathOf(opened.Handle());
+    if (path.empty())
+        return true;
+    // A save keeps the turn's mutex only from just before its rename to just after it: where no
+    // process has it, no save is on its way to a rename, and one that comes later meets this open.
+    OwnedMutex mutex(OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, TurnNameOf(path).c_str()));
+    if (!mutex)
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
     // The turn is given back as soon as it comes.
-    return path.empty() || static_cast<bool>(RenameTurn(path, patience));
+    return static_cast<bool>(RenameTurn(std::move(mutex), patience));
 }
 
 bool WaitOutRename(const File& opened) {

@@ -323,6 +323,14 @@ TEST_CASE_FIXTURE(RacingMovie, "a cipher function in place renames only in its t
             SetLastError(ERROR_INVALID_HANDLE);
             return HANDLE{};
         });
+        // Another has the turn's mutex whenever the call looks for it, so that each wait-out waits.
+        const auto others =
+            PATCH_IMPORT(library.Module(), OpenMutexW, [&](DWORD, BOOL, const wchar_t* name) {
+                if (failure.firstFailingWait > 0)
+                    return CreateMutexW(nullptr, FALSE, name);
+                SetLastError(ERROR_INVALID_HANDLE);
+                return HANDLE{};
+            });
         const auto waiting =
             PATCH_IMPORT(library.Module(), WaitForSingleObject, [&](HANDLE turn, DWORD patience) {
                 return ++waits >= failure.firstFailingWait ? DWORD{WAIT_TIMEOUT}
@@ -363,6 +371,10 @@ TEST_CASE_FIXTURE(FileMovie, "the waits of one call for turns end within one pat
     std::vector<Wait> waits;
     DWORD now = GetTickCount();
     const auto clock = PATCH_IMPORT(library.Module(), GetTickCount, [&] { return now; });
+    // Another has the turn's mutex whenever the call looks for it, so that each wait-out waits.
+    const auto others = PATCH_IMPORT(
+        library.Module(), OpenMutexW,
+        [](DWORD, BOOL, const wchar_t* name) { return CreateMutexW(nullptr, FALSE, name); });
     // Each turn comes at the last moment that its wait may take.
     const auto waiting =
         PATCH_IMPORT(library.Module(), WaitForSingleObject, [&](HANDLE turn, DWORD patience) {
