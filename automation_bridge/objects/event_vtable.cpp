@@ -12,13 +12,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <new>
 #include <optional>
 #include <ranges>
 #include <span>
+#include <string>
+#include <tuple>
 #include <type_traits>
 
 #include "automation_bridge/session/type_description.h"
+#include "host/windows_handle.h"
 
 // The entries' addresses, one for each slot there may be.
 extern const void* const EventEntries[] asm("EventEntries");
@@ -547,30 +551,107 @@ std::optional<ComPtr<ITypeLib>> RegisteredLibraryOf(const TLIBATTR& library) {
     return ComPtr<ITypeLib>();
 }
 
-// The interface of that IID as the library registered here for the description's own describes
-// it: by the IID that the stub is made for, whatever the description's attributes say. Empty where
-// the library is not registered here, or does not describe the interface. None where a read that
-// the lookup makes fails: of the description's library, of that library's attributes, or a lookup
-// that answers otherwise than that nothing is registered; whether the library registered here
-// describes the interface is then unknown.
-std::optional<ComPtr<ITypeInfo>> RegisteredDescriptionOf(ITypeInfo& type, const IID& iid) {
+// A text value of the key, ended by a null, which the value itself may lack: the text holds one
+// character more than the value may. False where it is not there, is of another type or does not
+// fit.
+bool ReadText(HKEY key, const wchar_t* name, std::span<wchar_t> text) {
+    DWORD type = REG_NONE;
+    DWORD size = text.size_bytes() - sizeof(wchar_t);
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return false;
+    text[size / sizeof(wchar_t)] = L'\0';
+    return true;
+}
+
+// A version as a registration writes it: major and minor, in hexadecimal, with a dot between.
+std::optional<std::pair<WORD, WORD>> VersionOf(const wchar_t* text) {
+    constexpr int Hexadecimal = 16;
+    constexpr unsigned long Most = 0xFFFF;
+    wchar_t* end = nullptr;
+    const unsigned long major = std::wcstoul(text, &end, Hexadecimal);
+    if (end == text || *end != L'.' || major > Most)
+        return {};
+    const wchar_t* const minorText = end + 1;
+    const unsigned long minor = std::wcstoul(minorText, &end, Hexadecimal);
+    if (end == minorText || *end != L'\0' || minor > Most)
+        return {};
+    return std::pair(static_cast<WORD>(major), static_cast<WORD>(minor));
+}
+
+// The library that the interface's own registration names, of the version that it names: the one
+// that the marshaler registered for the interface lays out the calls by, whatever library a
+// description of the interface is in. Empty where the interface names no library here; none where
+// its registration cannot be read or does not hold together.
+std::optional<ComPtr<ITypeLib>> LibraryNamedBy(const IID& iid) {
+    constexpr int GuidLength = 39;  // with its braces and its null
+    wchar_t iidText[GuidLength];
+    StringFromGUID2(iid, iidText, GuidLength);
+    const std::wstring name = std::wstring(L"Interface\\") + iidText + L"\\TypeLib";
+    HKEY opened = nullptr;
+    const LSTATUS status =
+        RegOpenKeyExW(HKEY_CLASSES_ROOT, name.c_str(), 0, KEY_QUERY_VALUE, &opened);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return ComPtr<ITypeLib>();
+    if (status != ERROR_SUCCESS)
+        return {};
+    const OwnedRegistryKey key(opened);
+    constexpr int VersionLength = 16;
+    wchar_t libraryText[GuidLength + 1];
+    wchar_t versionText[VersionLength + 1];
+    TLIBATTR library{};
+    if (!ReadText(key.Get(), nullptr, libraryText) ||
+        FAILED(CLSIDFromString(libraryText, &library.guid)) ||
+        !ReadText(key.Get(), L"Version", versionText))
+        return {};
+    const auto version = VersionOf(versionText);
+    if (!version)
+        return {};
+    std::tie(library.wMajorVerNum, library.wMinorVerNum) = *version;
+    library.lcid = LOCALE_NEUTRAL;
+    return RegisteredLibraryOf(library);
+}
+
+// The library registered here for the description's own. Empty where none is; none where a read
+// fails, of the description's library or of its attributes, or the lookup fails otherwise.
+std::optional<ComPtr<ITypeLib>> RegisteredLibraryOf(ITypeInfo& type) {
     const ComPtr<ITypeLib> library = LibraryOf(type);
     if (!library)
         return {};
     const CTLibAttr libraryAttributes(*library);
     if (!libraryAttributes)
         return {};
-    const auto registered = RegisteredLibraryOf(*libraryAttributes);
-    if (!registered)
+    return RegisteredLibraryOf(*libraryAttributes);
+}
+
+// The interface of that IID as a registered library describes it. Empty where there is no such
+// library or it does not describe the interface; none where the library is unknown, or the lookup
+// in it answers otherwise than that the interface is not there.
+std::optional<ComPtr<ITypeInfo>> DescribedIn(const std::optional<ComPtr<ITypeLib>>& library,
+                                             const IID& iid) {
+    if (!library)
         return {};
     ComPtr<ITypeInfo> described;
-    if (*registered) {
-        const HRESULT result = (*registered)->GetTypeInfoOfGuid(iid, described.Receive());
+    if (*library) {
+        const HRESULT result = (*library)->GetTypeInfoOfGuid(iid, described.Receive());
         if (FAILED(result) && result != TYPE_E_ELEMENTNOTFOUND)
             return {};
         if (FAILED(result))
             described = {};
     }
+    return described;
+}
+
+// The interface of that IID as the library registered here for the description's own describes
+// it, or else as the library that the interface's own registration names does: by the IID that
+// the stub is made for, whatever the description's attributes say. Empty where neither library is
+// registered here or describes the interface. None where a read that the lookup makes fails; it
+// is then unknown whether a library registered here describes the interface.
+std::optional<ComPtr<ITypeInfo>> RegisteredDescriptionOf(ITypeInfo& type, const IID& iid) {
+    auto described = DescribedIn(RegisteredLibraryOf(type), iid);
+    if (described && !*described)
+        described = DescribedIn(LibraryNamedBy(iid), iid);
     return described;
 }
 

@@ -267,14 +267,17 @@ public:
     HRESULT __stdcall GetLibAttr(TLIBATTR** out) override {
         if (++type->libraryAttributeReads == type->failingLibraryAttributesRead)
             return E_UNEXPECTED;
-        if (!type->libraryMinor)
+        if (!type->LiesAboutLibrary())
             return real->GetLibAttr(out);
         TLIBATTR* told = nullptr;
         if (const HRESULT result = real->GetLibAttr(&told); FAILED(result))
             return result;
         *out = new TLIBATTR(*told);
         real->ReleaseTLibAttr(told);
-        (*out)->wMinorVerNum = *type->libraryMinor;
+        if (type->libraryMinor)
+            (*out)->wMinorVerNum = *type->libraryMinor;
+        if (type->libraryGuid)
+            (*out)->guid = *type->libraryGuid;
         return S_OK;
     }
     HRESULT __stdcall GetTypeComp(ITypeComp** out) override { return real->GetTypeComp(out); }
@@ -299,7 +302,7 @@ public:
         return result;
     }
     void __stdcall ReleaseTLibAttr(TLIBATTR* out) override {
-        if (type->libraryMinor)
+        if (type->LiesAboutLibrary())
             delete out;
         else
             real->ReleaseTLibAttr(out);
@@ -335,6 +338,10 @@ void ForwardingType::LieAboutBase(ITypeInfo& lie) {
 
 void ForwardingType::LieAboutLibraryVersion(WORD minor) {
     libraryMinor = minor;
+}
+
+void ForwardingType::LieAboutLibrary(const GUID& library) {
+    libraryGuid = library;
 }
 
 void ForwardingType::LieAboutSize(UINT bytes) {

@@ -71,6 +71,8 @@ public:
     void LieAboutBase(ITypeInfo& base);
     // Its library says that it is of this minor version.
     void LieAboutLibraryVersion(WORD minor);
+    // Its library says that it is the library of this GUID.
+    void LieAboutLibrary(const GUID& library);
     // Its attributes say that an instance takes this many bytes.
     void LieAboutSize(UINT bytes);
     // Its attributes say that it has only this many methods, the first ones, as an older version
@@ -146,6 +148,7 @@ private:
     class Library;
     ~ForwardingType();
     void Read();
+    bool LiesAboutLibrary() const { return libraryMinor || libraryGuid; }
 
     LONG references = 1;
     const InterfacePtr<ITypeInfo> real;
@@ -157,6 +160,7 @@ private:
     ITypeInfo* base = nullptr;
     ITypeInfo* referred = nullptr;
     std::optional<WORD> libraryMinor;
+    std::optional<GUID> libraryGuid;
     std::optional<UINT> size;
     std::optional<WORD> methodCount;
     struct Kind {

@@ -878,6 +878,7 @@ TEST_CASE_FIXTURE(DescribedMovie,
     // Registered, the library is of version 1.2.
     constexpr WORD NewerMinor = 9;
     constexpr WORD OlderMinor = 1;
+    static constexpr GUID UnregisteredLibrary = "7A3B0F20-5C1D-4E6F-8A90-B1C2D3E4F506"_guid;
     std::vector<Case> cases = {
         {"as registered", [](ForwardingType&) {}, S_OK},
         {"as registered, in a newer minor version",
@@ -893,6 +894,22 @@ TEST_CASE_FIXTURE(DescribedMovie,
          [](ForwardingType& type) { type.LieAboutParameter(0, VT_R8); }, E_NOINTERFACE},
         {"an argument of another type of the same bytes",
          [](ForwardingType& type) { type.LieAboutParameter(0, VT_R4); }, E_NOINTERFACE},
+        // The stub is the one that the IID's own registration names, whatever library the own
+        // description says that it is in.
+        {"as registered, in a library that is not registered",
+         [](ForwardingType& type) { type.LieAboutLibrary(UnregisteredLibrary); }, S_OK},
+        {"a pure dispatch interface, in a library that is not registered",
+         [](ForwardingType& type) {
+             PureDispatch(type);
+             type.LieAboutLibrary(UnregisteredLibrary);
+         },
+         E_NOINTERFACE},
+        {"an argument of other bytes, in a library that is not registered",
+         [](ForwardingType& type) {
+             type.LieAboutParameter(0, VT_R8);
+             type.LieAboutLibrary(UnregisteredLibrary);
+         },
+         E_NOINTERFACE},
     };
     // Whether the library registered here describes the interface is known only where each read
     // of the lookup goes through: one of the source's library, or of its attributes, that fails
