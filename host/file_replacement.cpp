@@ -271,6 +271,47 @@ OwnedMutex TurnMutexOf(const std::wstring& target) {
     return OwnedMutex(CreateMutexW(nullptr, FALSE, TurnNameOf(target).c_str()));
 }
 
+// How many writers that let go of a file for a rename into it, in every process of the session,
+// are between letting go and giving their turn back: a writer in place that finds none has nothing
+// to wait out, for a rename that comes after its open meets that open. Counted in memory that every
+// process maps under one name, kept mapped while the library is loaded. A process that dies while
+// counted leaves the count high, which only makes writers look for the turn; where the name is
+// another program's, there is no count, and every writer looks.
+class LettingGo {
+public:
+    LettingGo() : count(Count()) {
+        if (count)
+            InterlockedIncrement(count);
+    }
+    LettingGo(const LettingGo&) = delete;
+    LettingGo& operator=(const LettingGo&) = delete;
+    ~LettingGo() {
+        if (count)
+            InterlockedDecrement(count);
+    }
+
+    // Whether a writer may be between letting go of a file and its rename, as far as is known.
+    static bool Possible() {
+        volatile LONG* const count = Count();
+        return !count || InterlockedCompareExchange(count, 0, 0) != 0;
+    }
+
+private:
+    static volatile LONG* Count() {
+        static const struct Shared {
+            OwnedFileMapping mapping{CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr,
+                                                        PAGE_READWRITE, 0, sizeof(LONG),
+                                                        L"Local\\file-renames-letting-go")};
+            OwnedMappedView view{
+                mapping ? MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(LONG))
+                        : nullptr};
+        } shared;
+        return static_cast<volatile LONG*>(shared.view.Get());
+    }
+
+    volatile LONG* count;
+};
+
 // A turn at renaming a new file into one target, which the saves of this system's libraries take
 // one at a time in every process, by the target's mutex; held while it lives. One that does not
 // come within the patience is not waited for further. Without a mutex there is no turn.
@@ -366,6 +407,8 @@ Placement FileReplacement::Place(TurnPatience& patience) {
 Placement FileReplacement::Place(File& held, TurnPatience& patience) {
     if (replacement.empty())
         return NoReplacement();
+    // Counted before `held` is let go, and until the turn is given back.
+    const LettingGo lettingGo;
     const RenameTurn turn(TurnMutexOf(target), patience);
     if (!turn)
         return Placement::Failed;
@@ -394,7 +437,8 @@ Placement FileReplacement::Rename() {
 }
 
 bool WaitOutRename(const File& opened, TurnPatience& patience) {
-    if (!IsDiskFile(opened.Handle()))
+    // Where no writer had let go of a file as this one opened, no rename can be on its way into it.
+    if (!LettingGo::Possible() || !IsDiskFile(opened.Handle()))
         return true;
     // A file that has no path to name a turn after takes no new file's place either.
     const std::wstring path = FinalPathOf(opened.Handle());

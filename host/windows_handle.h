@@ -48,6 +48,7 @@ private:
 using OwnedFileHandle = WindowsHandle<HANDLE, CloseHandle, -1>;  // INVALID_HANDLE_VALUE
 using OwnedFileSearch = WindowsHandle<HANDLE, FindClose, -1>;
 using OwnedFileMapping = WindowsHandle<HANDLE, CloseHandle>;
+using OwnedMappedView = WindowsHandle<void*, UnmapViewOfFile>;
 using OwnedThread = WindowsHandle<HANDLE, CloseHandle>;
 using OwnedMutex = WindowsHandle<HANDLE, CloseHandle>;
 using OwnedRegistryKey = WindowsHandle<HKEY, RegCloseKey>;

@@ -119,6 +119,30 @@ Value Write(FileMovie& movie, Writer writer, const std::string& file) {
     return Value();
 }
 
+// As long as it lives, writers in place take it that another process's writer is between letting
+// go of a file and its rename, and look for the file's turn.
+class AnotherLettingGo {
+public:
+    AnotherLettingGo()
+        : mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG),
+                                     L"Local\\file-renames-letting-go")),
+          count(static_cast<LONG*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(LONG)))) {
+        REQUIRE(count != nullptr);
+        InterlockedIncrement(count);
+    }
+    AnotherLettingGo(const AnotherLettingGo&) = delete;
+    AnotherLettingGo& operator=(const AnotherLettingGo&) = delete;
+    ~AnotherLettingGo() {
+        InterlockedDecrement(count);
+        UnmapViewOfFile(count);
+        CloseHandle(mapping);
+    }
+
+private:
+    HANDLE mapping;
+    LONG* count;
+};
+
 struct RacingMovie : FileMovie {
     RacingMovie() {
         std::filesystem::create_directory(path("race"));
@@ -324,6 +348,7 @@ TEST_CASE_FIXTURE(RacingMovie, "a cipher function in place renames only in its t
             return HANDLE{};
         });
         // Another has the turn's mutex whenever the call looks for it, so that each wait-out waits.
+        const AnotherLettingGo lettingGo;
         const auto others =
             PATCH_IMPORT(library.Module(), OpenMutexW, [&](DWORD, BOOL, const wchar_t* name) {
                 if (failure.firstFailingWait > 0)
@@ -372,6 +397,7 @@ TEST_CASE_FIXTURE(FileMovie, "the waits of one call for turns end within one pat
     DWORD now = GetTickCount();
     const auto clock = PATCH_IMPORT(library.Module(), GetTickCount, [&] { return now; });
     // Another has the turn's mutex whenever the call looks for it, so that each wait-out waits.
+    const AnotherLettingGo lettingGo;
     const auto others = PATCH_IMPORT(
         library.Module(), OpenMutexW,
         [](DWORD, BOOL, const wchar_t* name) { return CreateMutexW(nullptr, FALSE, name); });
