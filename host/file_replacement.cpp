@@ -275,8 +275,9 @@ OwnedMutex TurnMutexOf(const std::wstring& target) {
 // are between letting go and giving their turn back: a writer in place that finds none has nothing
 // to wait out, for a rename that comes after its open meets that open. Counted in memory that every
 // process maps under one name, kept mapped while the library is loaded. A process that dies while
-// counted leaves the count high, which only makes writers look for the turn; where the name is
-// another program's, there is no count, and every writer looks.
+// counted leaves the count high, which only makes writers look for the turn. Where the name holds
+// an object of another kind, there is no count, and every writer looks; a program of the session
+// that made the memory itself can make the count lie, as it could write the file itself.
 class LettingGo {
 public:
     LettingGo() : count(Count()) {
