@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <ranges>
@@ -700,11 +701,22 @@ std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, const CSourceD
         if (!own || !TakeSameBytes(*own, *described))
             return {};
     }
+    // A stub calls every method that the registered description has. Where that is a newer minor
+    // version than the own, the table takes the methods that only it has, after the own ones, and
+    // delivers them as it describes them: a source in another apartment to which the point hands
+    // the sink on calls them too.
     if (const CTypeRead* stub = source.AlsoCalledBy()) {
-        const auto registered = SlotsOf(VtableSideOf(*stub), entries.size(),
-                                        [](ITypeInfo&, const FUNCDESC&) { return true; });
+        const std::size_t ownSlots = described->size();
+        auto registered = SlotsOf(
+            VtableSideOf(*stub), entries.size(), [&](ITypeInfo& type, const FUNCDESC& method) {
+                return method.oVft / SlotBytes < ownSlots || event(type, method);
+            });
         if (!registered || !BeginsAlike(*described, *registered))
             return {};
+        if (registered->size() > ownSlots)
+            described->insert(described->end(),
+                              std::make_move_iterator(registered->begin() + ownSlots),
+                              std::make_move_iterator(registered->end()));
     }
 
     std::vector<const void*> slots(std::max(described->size(), std::size(DispatchSlots)));

@@ -79,7 +79,8 @@ public:
     // trusted. None too where the calls come by the own description and may also come through a
     // stub, and the registered description cannot be made into a table, or the methods that both
     // have, the first ones, are not each called and delivered alike: the stub would call the table
-    // otherwise than a caller here. Either description may have more methods after those.
+    // otherwise than a caller here. Either description may have more methods after those; the
+    // registered description's, which the stub calls, are then the table's too.
     //
     // Each method of the table is shown to `event` as it was read for the table, with the type
     // that describes it, so that the events that the table delivers are known from that same read;

@@ -85,6 +85,38 @@ const Value Reported = List(Heard("Report", {{"Number", 7},
                                              {"Note", "noted"},
                                              {"Any", List(1, "two")}}));
 
+// Calls Report, the second method of ICustomEvents, through the vtable of `events`, with an empty
+// text, no object and empty variants, as ReportedPlainly hears it.
+VtableCall FireReport(void* events) {
+    constexpr UINT ReportSlot = FirstSlot + 1;
+    long count = 3;
+    BSTR note = nullptr;
+    VARIANT extra, any;
+    VariantInit(&extra);
+    VariantInit(&any);
+    const VtableCall call = CallThroughVtable(events, ReportSlot,
+                                              StackArguments()
+                                                  .Push(7L)
+                                                  .Push(0.5)
+                                                  .Push(static_cast<BSTR>(nullptr))
+                                                  .Push(static_cast<IDispatch*>(nullptr))
+                                                  .Push(extra)
+                                                  .Push(&count)
+                                                  .Push(&note)
+                                                  .Push(&any));
+    SysFreeString(note);
+    VariantClear(&any);
+    return call;
+}
+const Value ReportedPlainly = Heard("Report", {{"Number", 7},
+                                               {"Ratio", 0.5},
+                                               {"Text", ""},
+                                               {"Object", Symbol("Nothing")},
+                                               {"Extra", Value()},
+                                               {"Count", 3},
+                                               {"Note", ""},
+                                               {"Any", Value()}});
+
 struct RemoteMovie : ServerProcess, Movie {
     const Value probe = create(classId);
 };
@@ -963,6 +995,7 @@ TEST_CASE_FIXTURE(DescribedMovie,
             described = fromCom(Dispatch(here.Get()));
             listen();
             CHECK(source.answered == row.answer);
+            const Value heard = List();
             if (source.answered == S_OK) {
                 VtableCall call{};
                 const auto fire = [&] {
@@ -975,9 +1008,18 @@ TEST_CASE_FIXTURE(DescribedMovie,
                     fire();
                 CHECK(call.result == S_OK);
                 CHECK(call.drift == 0);
+                heard.append(Heard("Single", {{"Detail", 5}}));
             }
-            CHECK(listener.takeEvents() ==
-                  (row.answer == S_OK ? List(Heard("Single", {{"Detail", 5}})) : List()));
+            // The stub calls every method that the registered description has, the ones that an
+            // older own description lacks among them.
+            if (handedOn && source.answered == S_OK) {
+                VtableCall call{};
+                apartment.run([&] { call = FireReport(source.events.Get()); });
+                CHECK(call.result == S_OK);
+                CHECK(call.drift == 0);
+                heard.append(ReportedPlainly);
+            }
+            CHECK(listener.takeEvents() == heard);
             described.set("EventsHandler", Value());
             CHECK(FailureOf(described) == NoFailure);
             described = {};
