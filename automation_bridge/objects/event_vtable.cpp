@@ -486,12 +486,18 @@ std::optional<std::vector<std::optional<CEventVtable::Method>>> SlotsOf(
     return described;
 }
 
-bool TakeSameBytes(const std::vector<std::optional<CEventVtable::Method>>& one,
-                   const std::vector<std::optional<CEventVtable::Method>>& other) {
-    return std::ranges::equal(one, other, [](const auto& first, const auto& second) {
-        return first.has_value() == second.has_value() &&
-               (!first || first->stackBytes == second->stackBytes);
-    });
+// Whether the methods that both have, the first ones, are each at the same slot and take the same
+// bytes. Either may have more after them: a source in another apartment may be built with another
+// minor version of the interface than the one registered here, by which the stub calls. An older
+// one calls only the methods that it knows; a newer one's proxy has only the registered ones.
+bool BeginWithSameBytes(const std::vector<std::optional<CEventVtable::Method>>& one,
+                        const std::vector<std::optional<CEventVtable::Method>>& other) {
+    const std::size_t common = std::min(one.size(), other.size());
+    return std::ranges::equal(one | std::views::take(common), other | std::views::take(common),
+                              [](const auto& first, const auto& second) {
+                                  return first.has_value() == second.has_value() &&
+                                         (!first || first->stackBytes == second->stackBytes);
+                              });
 }
 
 // Whether two methods are called alike and deliver alike. A record is compared by where it lies:
@@ -644,16 +650,22 @@ std::optional<ComPtr<ITypeInfo>> DescribedIn(const std::optional<ComPtr<ITypeLib
     return described;
 }
 
-// The interface of that IID as the library registered here for the description's own describes
-// it, or else as the library that the interface's own registration names does: by the IID that
-// the stub is made for, whatever the description's attributes say. Empty where neither library is
-// registered here or describes the interface. None where a read that the lookup makes fails; it
-// is then unknown whether a library registered here describes the interface.
+// The interface of that IID as the library that the interface's own registration names describes
+// it, by which its stub calls, or else as the library registered here for the description's own
+// does: by the IID that the stub is made for, whatever the description's attributes say. The
+// description's own version may be registered beside a newer one that the registration names.
+// Empty where neither library is registered here or describes the interface. None where a read
+// that the lookup in the library for the description's own makes fails, or, where that one does
+// not describe the interface, one that the lookup in the named library makes; it is then unknown
+// whether a library registered here describes the interface.
 std::optional<ComPtr<ITypeInfo>> RegisteredDescriptionOf(ITypeInfo& type, const IID& iid) {
-    auto described = DescribedIn(RegisteredLibraryOf(type), iid);
-    if (described && !*described)
-        described = DescribedIn(LibraryNamedBy(iid), iid);
-    return described;
+    const auto own = DescribedIn(RegisteredLibraryOf(type), iid);
+    if (!own)
+        return {};
+    const auto named = DescribedIn(LibraryNamedBy(iid), iid);
+    if (named && *named)
+        return named;
+    return *own ? own : named;
 }
 
 }  // namespace
@@ -698,19 +710,25 @@ std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, const CSourceD
     if (source.IsRegistered() && !IsPureDispinterface(source.Own().Attributes())) {
         const auto own = SlotsOf(VtableSideOf(source.Own()), entries.size(),
                                  [](ITypeInfo&, const FUNCDESC&) { return true; });
-        if (!own || !TakeSameBytes(*own, *described))
+        if (!own || !BeginWithSameBytes(*own, *described))
             return {};
     }
     // A stub calls every method that the registered description has. Where that is a newer minor
     // version than the own, the table takes the methods that only it has, after the own ones, and
     // delivers them as it describes them: a source in another apartment to which the point hands
-    // the sink on calls them too.
+    // the sink on calls them too. One of the ID of an own method would be heard as that one's
+    // event, and would rename it: none is made.
     if (const CTypeRead* stub = source.AlsoCalledBy()) {
         const std::size_t ownSlots = described->size();
-        auto registered = SlotsOf(
-            VtableSideOf(*stub), entries.size(), [&](ITypeInfo& type, const FUNCDESC& method) {
-                return method.oVft / SlotBytes < ownSlots || event(type, method);
-            });
+        const auto isOwnId = [&](DISPID dispid) {
+            return std::ranges::any_of(
+                *described, [&](const auto& method) { return method && method->dispid == dispid; });
+        };
+        auto registered = SlotsOf(VtableSideOf(*stub), entries.size(),
+                                  [&](ITypeInfo& type, const FUNCDESC& method) {
+                                      return method.oVft / SlotBytes < ownSlots ||
+                                             (!isOwnId(method.memid) && event(type, method));
+                                  });
         if (!registered || !BeginsAlike(*described, *registered))
             return {};
         if (registered->size() > ownSlots)

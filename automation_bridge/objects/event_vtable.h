@@ -75,12 +75,14 @@ public:
     // or beyond the last entry, or bases that do not end. A source could then call a method that
     // leaves its stack, or the x87 registers, out of balance, or an event in place of the sink's
     // own counts. None also where the calls come by the registered library and the source's own
-    // description gives a call other bytes, or cannot be made into a table: neither can then be
-    // trusted. None too where the calls come by the own description and may also come through a
-    // stub, and the registered description cannot be made into a table, or the methods that both
-    // have, the first ones, are not each called and delivered alike: the stub would call the table
-    // otherwise than a caller here. Either description may have more methods after those; the
-    // registered description's, which the stub calls, are then the table's too.
+    // description gives one of the methods that both have, the first ones, other bytes, or cannot
+    // be made into a table: neither can then be trusted. None too where the calls come by the own
+    // description and may also come through a stub, and the registered description cannot be made
+    // into a table, or the methods that both have, the first ones, are not each called and
+    // delivered alike: the stub would call the table otherwise than a caller here. Either
+    // description may have more methods after those; the registered description's, which the stub
+    // calls, are then the table's too, and none is made where one of those has the ID of a method
+    // of the own.
     //
     // Each method of the table is shown to `event` as it was read for the table, with the type
     // that describes it, so that the events that the table delivers are known from that same read;

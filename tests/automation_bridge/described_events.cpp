@@ -89,6 +89,47 @@ std::vector<MalformedFunction> MalformedFunctions() {
     };
 }
 
+namespace {
+
+// Adds the methods, each of longs but for its first parameter, which is of the type of `firsts`
+// that its `first` stands for.
+void AddMethods(ICreateTypeInfo& events, const std::vector<DescribedMethod>& methods,
+                const std::vector<HREFTYPE>& firsts) {
+    for (UINT index = 0; index < methods.size(); ++index) {
+        const DescribedMethod& method = methods[index];
+        std::vector<ELEMDESC> parameters(method.longs);
+        for (ELEMDESC& parameter : parameters) {
+            parameter.tdesc.vt = VT_I4;
+            parameter.paramdesc.wParamFlags = PARAMFLAG_FIN;
+        }
+        if (method.first != DescribedMethod::First::Long) {
+            parameters.at(0).tdesc.vt = VT_USERDEFINED;
+            parameters.at(0).tdesc.hreftype = firsts.at(static_cast<int>(method.first));
+        }
+        FUNCDESC function{};
+        function.memid = method.dispid;
+        function.funckind = FUNC_PUREVIRTUAL;
+        function.invkind = INVOKE_FUNC;
+        function.callconv = CC_STDCALL;
+        function.oVft = static_cast<SHORT>(method.vtableOffset);
+        function.cParams = static_cast<SHORT>(parameters.size());
+        function.lprgelemdescParam = parameters.data();
+        function.elemdescFunc.tdesc.vt = VT_HRESULT;
+        REQUIRE(events.AddFuncDesc(index, &function) == S_OK);
+        std::vector<std::wstring> names{method.name};
+        for (int i = 0; i < method.longs; ++i)
+            names.push_back(std::wstring(1, static_cast<wchar_t>(L'A' + i)));
+        std::vector<LPOLESTR> pointers;
+        for (std::wstring& name : names)
+            pointers.push_back(name.data());
+        REQUIRE(events.SetFuncAndParamNames(index, pointers.data(), pointers.size()) == S_OK);
+    }
+}
+
+constexpr GUID VersionedLibraryId = "7A3B0F14-5C1D-4E6F-8A90-B1C2D3E4F506"_guid;
+
+}  // namespace
+
 InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
                                              const std::vector<DescribedMethod>& methods) {
     const std::wstring path(file.begin(), file.end());
@@ -162,36 +203,7 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
     REQUIRE(shade->AddVarDesc(0, &constant) == S_OK);
     REQUIRE(shade->SetVarName(0, const_cast<LPOLESTR>(L"describedGrey")) == S_OK);
 
-    for (UINT index = 0; index < methods.size(); ++index) {
-        const DescribedMethod& method = methods[index];
-        std::vector<ELEMDESC> parameters(method.longs);
-        for (ELEMDESC& parameter : parameters) {
-            parameter.tdesc.vt = VT_I4;
-            parameter.paramdesc.wParamFlags = PARAMFLAG_FIN;
-        }
-        const HREFTYPE firsts[] = {0, endlessReference, emptyReference, countReference};
-        if (method.first != DescribedMethod::First::Long) {
-            parameters.at(0).tdesc.vt = VT_USERDEFINED;
-            parameters.at(0).tdesc.hreftype = firsts[static_cast<int>(method.first)];
-        }
-        FUNCDESC function{};
-        function.memid = method.dispid;
-        function.funckind = FUNC_PUREVIRTUAL;
-        function.invkind = INVOKE_FUNC;
-        function.callconv = CC_STDCALL;
-        function.oVft = static_cast<SHORT>(method.vtableOffset);
-        function.cParams = static_cast<SHORT>(parameters.size());
-        function.lprgelemdescParam = parameters.data();
-        function.elemdescFunc.tdesc.vt = VT_HRESULT;
-        REQUIRE(events->AddFuncDesc(index, &function) == S_OK);
-        std::vector<std::wstring> names{method.name};
-        for (int i = 0; i < method.longs; ++i)
-            names.push_back(std::wstring(1, static_cast<wchar_t>(L'A' + i)));
-        std::vector<LPOLESTR> pointers;
-        for (std::wstring& name : names)
-            pointers.push_back(name.data());
-        REQUIRE(events->SetFuncAndParamNames(index, pointers.data(), pointers.size()) == S_OK);
-    }
+    AddMethods(*events, methods, {0, endlessReference, emptyReference, countReference});
     REQUIRE(library->SaveAllChanges() == S_OK);
     shade.Reset();
     countType.Reset();
@@ -224,6 +236,47 @@ InterfacePtr<ITypeInfo> EventsInterface(const std::string& file,
         asAsked->LieAboutOffset(index, methods[index].vtableOffset);
     }
     return isMoved ? InterfacePtr<ITypeInfo>(asAsked.Get()) : saved;
+}
+
+VersionedEvents::~VersionedEvents() {
+    for (const WORD minor : registered)
+        UnRegisterTypeLib(VersionedLibraryId, 1, minor, LOCALE_NEUTRAL, SYS_WIN32);
+}
+
+InterfacePtr<ITypeInfo> VersionedEvents::Register(const std::string& file, WORD minor,
+                                                  const std::vector<DescribedMethod>& methods) {
+    const std::wstring path(file.begin(), file.end());
+    InterfacePtr<ICreateTypeLib2> library;
+    REQUIRE(CreateTypeLib2(SYS_WIN32, path.c_str(), library.Receive()) == S_OK);
+    library->SetGuid(VersionedLibraryId);
+    library->SetName(const_cast<LPOLESTR>(L"Versioned"));
+    library->SetVersion(1, minor);
+    library->SetLcid(LOCALE_NEUTRAL);
+
+    InterfacePtr<ITypeLib> stdole;
+    REQUIRE(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, stdole.Receive()) == S_OK);
+    InterfacePtr<ITypeInfo> dispatch;
+    REQUIRE(stdole->GetTypeInfoOfGuid(IID_IDispatch, dispatch.Receive()) == S_OK);
+    InterfacePtr<ICreateTypeInfo> events;
+    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"IVersionedEvents"), TKIND_INTERFACE,
+                                    events.Receive()) == S_OK);
+    events->SetGuid(InterfaceId);
+    events->SetTypeFlags(TYPEFLAG_FDISPATCHABLE | TYPEFLAG_FOLEAUTOMATION);
+    HREFTYPE base = 0;
+    REQUIRE(events->AddRefTypeInfo(dispatch.Get(), &base) == S_OK);
+    REQUIRE(events->AddImplType(0, base) == S_OK);
+    AddMethods(*events, methods, {0});
+    REQUIRE(library->SaveAllChanges() == S_OK);
+    events.Reset();
+    library.Reset();
+
+    InterfacePtr<ITypeLib> saved;
+    REQUIRE(LoadTypeLibEx(path.c_str(), REGKIND_NONE, saved.Receive()) == S_OK);
+    REQUIRE(RegisterTypeLib(saved.Get(), const_cast<OLECHAR*>(path.c_str()), nullptr) == S_OK);
+    registered.push_back(minor);
+    InterfacePtr<ITypeInfo> described;
+    REQUIRE(saved->GetTypeInfoOfGuid(InterfaceId, described.Receive()) == S_OK);
+    return described;
 }
 
 // Says what the real library says, but gives the forwarding type for its GUID and its name.

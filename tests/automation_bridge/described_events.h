@@ -55,6 +55,28 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
 InterfacePtr<ITypeInfo> EventsInterface(const std::string& file,
                                         const std::vector<DescribedMethod>& methods);
 
+// Versions of a library of its own that are registered here, each of an interface of IDispatch's,
+// IVersionedEvents, whose methods take longs. Registering a version makes the interface's own
+// registration name that version, by which its stub then calls. All are taken out of the registry
+// when it goes.
+class VersionedEvents {
+public:
+    static constexpr IID InterfaceId = "7A3B0F13-5C1D-4E6F-8A90-B1C2D3E4F506"_guid;
+
+    VersionedEvents() = default;
+    VersionedEvents(const VersionedEvents&) = delete;
+    VersionedEvents& operator=(const VersionedEvents&) = delete;
+    ~VersionedEvents();
+
+    // Saves version 1.`minor` to the file, registers it, and gives the interface as it describes
+    // it.
+    InterfacePtr<ITypeInfo> Register(const std::string& file, WORD minor,
+                                     const std::vector<DescribedMethod>& methods);
+
+private:
+    std::vector<WORD> registered;
+};
+
 // A type that says what `real` says, but for the lies that it is told to tell. Its library is one
 // that gives it for its GUID, and otherwise says what real's library says.
 class ForwardingType final : public ITypeInfo {

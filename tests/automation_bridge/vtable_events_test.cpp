@@ -117,6 +117,18 @@ const Value ReportedPlainly = Heard("Report", {{"Number", 7},
                                                {"Note", ""},
                                                {"Any", Value()}});
 
+// Has the point of `here` hand the sink on to `elsewhere`, through a proxy from the other
+// apartment, whose calls then come through the stub registered for the interface.
+void HandOn(DescribedSource& here, DescribedSource& elsewhere, OtherApartment& apartment,
+            const IID& events) {
+    InterfacePtr<IConnectionPointContainer> container;
+    REQUIRE(apartment.proxyTo(elsewhere)->QueryInterface(IID_IConnectionPointContainer,
+                                                         container.ReceiveUntyped()) == S_OK);
+    InterfacePtr<IConnectionPoint> point;
+    REQUIRE(container->FindConnectionPoint(events, point.Receive()) == S_OK);
+    here.HandOn(std::move(point));
+}
+
 struct RemoteMovie : ServerProcess, Movie {
     const Value probe = create(classId);
 };
@@ -982,15 +994,8 @@ TEST_CASE_FIXTURE(DescribedMovie,
             InterfacePtr<DescribedSource> here, elsewhere;
             *here.Receive() = new DescribedSource(InterfacePtr<ITypeInfo>(type.Get()));
             *elsewhere.Receive() = new DescribedSource(registered);
-            if (handedOn) {
-                InterfacePtr<IConnectionPointContainer> container;
-                REQUIRE(apartment.proxyTo(*elsewhere)
-                            ->QueryInterface(IID_IConnectionPointContainer,
-                                             container.ReceiveUntyped()) == S_OK);
-                InterfacePtr<IConnectionPoint> point;
-                REQUIRE(container->FindConnectionPoint(IID_ICustomEvents, point.Receive()) == S_OK);
-                here->HandOn(std::move(point));
-            }
+            if (handedOn)
+                HandOn(*here, *elsewhere, apartment, IID_ICustomEvents);
             const DescribedSource& source = handedOn ? *elsewhere : *here;
             described = fromCom(Dispatch(here.Get()));
             listen();
@@ -1024,6 +1029,89 @@ TEST_CASE_FIXTURE(DescribedMovie,
             CHECK(FailureOf(described) == NoFailure);
             described = {};
         }
+    }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a source of an older minor version is served as the stub of the newer one that "
+                  "the interface's registration names calls") {
+    // The bridge's session puts this thread in an apartment of its own before the first proxy.
+    const Value session = create();
+    // The older is registered first: the interface's registration names the newer, by which its
+    // stub calls, though the source's own library, of the older version, is registered too.
+    VersionedEvents versions;
+    const DescribedMethod single = {L"Single", 1, FirstOffset, 1};
+    const InterfacePtr<ITypeInfo> older = versions.Register(path("older.tlb"), 1, {single});
+    const InterfacePtr<ITypeInfo> newer =
+        versions.Register(path("newer.tlb"), 2, {single, {L"Pair", 2, FirstOffset + 4, 2}});
+    enum class Where { Here, HandedOn, Elsewhere };
+    for (const Where where : {Where::Here, Where::HandedOn, Where::Elsewhere}) {
+        CAPTURE(static_cast<int>(where));
+        OtherApartment apartment;
+        InterfacePtr<DescribedSource> here, elsewhere;
+        *here.Receive() = new DescribedSource(older);
+        *elsewhere.Receive() = new DescribedSource(where == Where::HandedOn ? newer : older);
+        if (where == Where::HandedOn)
+            HandOn(*here, *elsewhere, apartment, VersionedEvents::InterfaceId);
+        described =
+            fromCom(Dispatch(where == Where::Elsewhere ? apartment.proxyTo(*elsewhere).Get()
+                                                       : static_cast<IDispatch*>(here.Get())));
+        listen();
+        const DescribedSource& source = where == Where::Here ? *here : *elsewhere;
+        REQUIRE(source.answered == S_OK);
+        VtableCall first{}, second{};
+        const auto fire = [&] {
+            first = CallThroughVtable(source.events.Get(), FirstSlot, StackArguments().Push(5));
+            // Only a stub calls a method that the source's own version lacks.
+            if (where != Where::Here)
+                second = CallThroughVtable(source.events.Get(), FirstSlot + 1,
+                                           StackArguments().Push(20).Push(21));
+        };
+        if (where == Where::Here)
+            fire();
+        else
+            apartment.run(fire);
+        CHECK(first.result == S_OK);
+        CHECK(first.drift == 0);
+        if (where == Where::Here) {
+            CHECK(listener.takeEvents() == List(Heard("Single", {{"A", 5}})));
+        } else {
+            CHECK(second.result == S_OK);
+            CHECK(second.drift == 0);
+            CHECK(listener.takeEvents() ==
+                  List(Heard("Single", {{"A", 5}}), Heard("Pair", {{"A", 20}, {"B", 21}})));
+        }
+        described.set("EventsHandler", Value());
+        CHECK(FailureOf(described) == NoFailure);
+        described = {};
+    }
+}
+
+TEST_CASE_FIXTURE(DescribedMovie,
+                  "a method that only the registered version has, of an ID of the source's own, "
+                  "is refused") {
+    // The bridge's session puts this thread in an apartment of its own before the first proxy.
+    const Value session = create();
+    VersionedEvents versions;
+    const DescribedMethod single = {L"Single", 1, FirstOffset, 1};
+    const InterfacePtr<ITypeInfo> older = versions.Register(path("older.tlb"), 1, {single});
+    // Its events would be heard as Single, and Single's as Clash.
+    const InterfacePtr<ITypeInfo> newer =
+        versions.Register(path("newer.tlb"), 2, {single, {L"Clash", 1, FirstOffset + 4, 2}});
+    for (const bool handedOn : {false, true}) {
+        CAPTURE(handedOn);
+        OtherApartment apartment;
+        InterfacePtr<DescribedSource> here, elsewhere;
+        *here.Receive() = new DescribedSource(older);
+        *elsewhere.Receive() = new DescribedSource(newer);
+        if (handedOn)
+            HandOn(*here, *elsewhere, apartment, VersionedEvents::InterfaceId);
+        described = fromCom(Dispatch(here.Get()));
+        described.set("EventsHandler", listener.object);
+        CHECK((handedOn ? *elsewhere : *here).answered == E_NOINTERFACE);
+        CHECK(FailureOf(described) == NoFailure);
+        described.set("EventsHandler", Value());
+        described = {};
     }
 }
 
