@@ -620,16 +620,16 @@ std::optional<ComPtr<ITypeLib>> LibraryNamedBy(const IID& iid) {
     return RegisteredLibraryOf(library);
 }
 
-// The library registered here for the description's own. Empty where none is; none where a read
-// fails, of the description's library or of its attributes, or the lookup fails otherwise.
-std::optional<ComPtr<ITypeLib>> RegisteredLibraryOf(ITypeInfo& type) {
+// The attributes of the description's own library; none where a read of the library or of its
+// attributes fails.
+std::optional<TLIBATTR> LibraryAttributesOf(ITypeInfo& type) {
     const ComPtr<ITypeLib> library = LibraryOf(type);
     if (!library)
         return {};
-    const CTLibAttr libraryAttributes(*library);
-    if (!libraryAttributes)
+    const CTLibAttr attributes(*library);
+    if (!attributes)
         return {};
-    return RegisteredLibraryOf(*libraryAttributes);
+    return *attributes;
 }
 
 // The interface of that IID as a registered library describes it. Empty where there is no such
@@ -653,19 +653,20 @@ std::optional<ComPtr<ITypeInfo>> DescribedIn(const std::optional<ComPtr<ITypeLib
 // The interface of that IID as the library that the interface's own registration names describes
 // it, by which its stub calls, or else as the library registered here for the description's own
 // does: by the IID that the stub is made for, whatever the description's attributes say. The
-// description's own version may be registered beside a newer one that the registration names.
-// Empty where neither library is registered here or describes the interface. None where a read
-// that the lookup in the library for the description's own makes fails, or, where that one does
-// not describe the interface, one that the lookup in the named library makes; it is then unknown
-// whether a library registered here describes the interface.
+// description's own version may be registered beside a newer one that the registration names, or
+// its registration may have lost its file. Empty where neither library is registered here or
+// describes the interface. None where a read of the description's library fails, or of the
+// interface's registration, which a marshaler may still read otherwise, or where a lookup fails
+// otherwise than that the library or the interface is not there: it is then unknown how a stub
+// calls.
 std::optional<ComPtr<ITypeInfo>> RegisteredDescriptionOf(ITypeInfo& type, const IID& iid) {
-    const auto own = DescribedIn(RegisteredLibraryOf(type), iid);
-    if (!own)
+    const auto library = LibraryAttributesOf(type);
+    if (!library)
         return {};
     const auto named = DescribedIn(LibraryNamedBy(iid), iid);
-    if (named && *named)
+    if (!named || *named)
         return named;
-    return *own ? own : named;
+    return DescribedIn(RegisteredLibraryOf(*library), iid);
 }
 
 }  // namespace

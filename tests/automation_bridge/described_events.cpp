@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -238,9 +240,43 @@ InterfacePtr<ITypeInfo> EventsInterface(const std::string& file,
     return isMoved ? InterfacePtr<ITypeInfo>(asAsked.Get()) : saved;
 }
 
+namespace {
+
+std::wstring TextOf(const GUID& guid) {
+    wchar_t text[39];
+    REQUIRE(StringFromGUID2(guid, text, std::size(text)) == std::size(text));
+    return text;
+}
+
+std::wstring InterfaceKey() {
+    return L"Interface\\" + TextOf(VersionedEvents::InterfaceId);
+}
+
+}  // namespace
+
 VersionedEvents::~VersionedEvents() {
     for (const WORD minor : registered)
         UnRegisterTypeLib(VersionedLibraryId, 1, minor, LOCALE_NEUTRAL, SYS_WIN32);
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, InterfaceKey().c_str());
+}
+
+std::wstring VersionedEvents::LibraryText() {
+    return TextOf(VersionedLibraryId);
+}
+
+void VersionedEvents::SetRegistration(const wchar_t* name, DWORD type, const std::wstring& text) {
+    const std::wstring key = InterfaceKey() + L"\\TypeLib";
+    REQUIRE(RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), name, type, text.c_str(),
+                            (text.size() + 1) * sizeof(wchar_t)) == ERROR_SUCCESS);
+}
+
+void VersionedEvents::LoseFile(WORD minor) {
+    wchar_t version[8];
+    std::swprintf(version, std::size(version), L"1.%x", minor);
+    const std::wstring key = L"TypeLib\\" + LibraryText() + L"\\" + version + L"\\0\\win32";
+    const std::wstring missing = L"C:\\no such folder\\versioned.tlb";
+    REQUIRE(RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, missing.c_str(),
+                            (missing.size() + 1) * sizeof(wchar_t)) == ERROR_SUCCESS);
 }
 
 InterfacePtr<ITypeInfo> VersionedEvents::Register(const std::string& file, WORD minor,

@@ -72,6 +72,14 @@ public:
     // it.
     InterfacePtr<ITypeInfo> Register(const std::string& file, WORD minor,
                                      const std::vector<DescribedMethod>& methods);
+    // The value of that name (the default one where null) of the interface's own registration of
+    // its library is this text, of this type.
+    void SetRegistration(const wchar_t* name, DWORD type, const std::wstring& text);
+    // The registration of version 1.`minor` names a file that is not there, as one does that a
+    // removal left behind.
+    void LoseFile(WORD minor);
+    // The library's GUID, as the interface's own registration of its library gives it.
+    static std::wstring LibraryText();
 
 private:
     std::vector<WORD> registered;

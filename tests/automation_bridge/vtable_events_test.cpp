@@ -1032,22 +1032,20 @@ TEST_CASE_FIXTURE(DescribedMovie,
     }
 }
 
-TEST_CASE_FIXTURE(DescribedMovie,
-                  "a source of an older minor version is served as the stub of the newer one that "
-                  "the interface's registration names calls") {
-    // The bridge's session puts this thread in an apartment of its own before the first proxy.
-    const Value session = create();
-    // The older is registered first: the interface's registration names the newer, by which its
-    // stub calls, though the source's own library, of the older version, is registered too.
-    VersionedEvents versions;
-    const DescribedMethod single = {L"Single", 1, FirstOffset, 1};
-    const InterfacePtr<ITypeInfo> older = versions.Register(path("older.tlb"), 1, {single});
-    const InterfacePtr<ITypeInfo> newer =
-        versions.Register(path("newer.tlb"), 2, {single, {L"Pair", 2, FirstOffset + 4, 2}});
+namespace {
+
+// Sources of IVersionedEvents, whose versions 1.1 and 1.2 are registered here, the newer last: the
+// interface's registration names it, by which its stub calls, though the older is registered too.
+struct VersionedMovie : DescribedMovie {
+    // Where the source that the sink is given to is: the source itself, here; one to which the
+    // point of a source here hands the sink on, in another apartment, built with the newer
+    // version; or the source itself, in another apartment.
     enum class Where { Here, HandedOn, Elsewhere };
-    for (const Where where : {Where::Here, Where::HandedOn, Where::Elsewhere}) {
-        CAPTURE(static_cast<int>(where));
-        OtherApartment apartment;
+    static constexpr Where Everywhere[] = {Where::Here, Where::HandedOn, Where::Elsewhere};
+
+    // Sets the listener as the handler of a source of the older version, where asked, and gives
+    // the source that the sink is given to.
+    const DescribedSource& connect(Where where, OtherApartment& apartment) {
         InterfacePtr<DescribedSource> here, elsewhere;
         *here.Receive() = new DescribedSource(older);
         *elsewhere.Receive() = new DescribedSource(where == Where::HandedOn ? newer : older);
@@ -1056,62 +1054,108 @@ TEST_CASE_FIXTURE(DescribedMovie,
         described =
             fromCom(Dispatch(where == Where::Elsewhere ? apartment.proxyTo(*elsewhere).Get()
                                                        : static_cast<IDispatch*>(here.Get())));
-        listen();
-        const DescribedSource& source = where == Where::Here ? *here : *elsewhere;
-        REQUIRE(source.answered == S_OK);
-        VtableCall first{}, second{};
-        const auto fire = [&] {
-            first = CallThroughVtable(source.events.Get(), FirstSlot, StackArguments().Push(5));
-            // Only a stub calls a method that the source's own version lacks.
-            if (where != Where::Here)
-                second = CallThroughVtable(source.events.Get(), FirstSlot + 1,
-                                           StackArguments().Push(20).Push(21));
-        };
-        if (where == Where::Here)
-            fire();
-        else
-            apartment.run(fire);
-        CHECK(first.result == S_OK);
-        CHECK(first.drift == 0);
-        if (where == Where::Here) {
-            CHECK(listener.takeEvents() == List(Heard("Single", {{"A", 5}})));
-        } else {
-            CHECK(second.result == S_OK);
-            CHECK(second.drift == 0);
-            CHECK(listener.takeEvents() ==
-                  List(Heard("Single", {{"A", 5}}), Heard("Pair", {{"A", 20}, {"B", 21}})));
-        }
+        described.set("EventsHandler", listener.object);
+        sources = {here, elsewhere};
+        return *(where == Where::Here ? here : elsewhere);
+    }
+    void disconnect() {
         described.set("EventsHandler", Value());
         CHECK(FailureOf(described) == NoFailure);
         described = {};
+        sources = {};
     }
-}
 
-TEST_CASE_FIXTURE(DescribedMovie,
-                  "a method that only the registered version has, of an ID of the source's own, "
-                  "is refused") {
     // The bridge's session puts this thread in an apartment of its own before the first proxy.
     const Value session = create();
     VersionedEvents versions;
     const DescribedMethod single = {L"Single", 1, FirstOffset, 1};
+    const DescribedMethod pair = {L"Pair", 2, FirstOffset + 4, 2};
     const InterfacePtr<ITypeInfo> older = versions.Register(path("older.tlb"), 1, {single});
+    InterfacePtr<ITypeInfo> newer = versions.Register(path("newer.tlb"), 2, {single, pair});
+    std::vector<InterfacePtr<DescribedSource>> sources;
+};
+
+}  // namespace
+
+TEST_CASE_FIXTURE(VersionedMovie,
+                  "a source of an older minor version is served as the stub of the newer one that "
+                  "the interface's registration names calls") {
+    // The older version's registration does not count where the interface's names the newer.
+    for (const bool isOlderLost : {false, true}) {
+        if (isOlderLost)
+            versions.LoseFile(1);
+        for (const Where where : Everywhere) {
+            CAPTURE(isOlderLost);
+            CAPTURE(static_cast<int>(where));
+            OtherApartment apartment;
+            const DescribedSource& source = connect(where, apartment);
+            REQUIRE(source.answered == S_OK);
+            VtableCall first{}, second{};
+            const auto fire = [&] {
+                first = CallThroughVtable(source.events.Get(), FirstSlot, StackArguments().Push(5));
+                // Only a stub calls a method that the source's own version lacks.
+                if (where != Where::Here)
+                    second = CallThroughVtable(source.events.Get(), FirstSlot + 1,
+                                               StackArguments().Push(20).Push(21));
+            };
+            if (where == Where::Here)
+                fire();
+            else
+                apartment.run(fire);
+            CHECK(first.result == S_OK);
+            CHECK(first.drift == 0);
+            if (where == Where::Here) {
+                CHECK(listener.takeEvents() == List(Heard("Single", {{"A", 5}})));
+            } else {
+                CHECK(second.result == S_OK);
+                CHECK(second.drift == 0);
+                CHECK(listener.takeEvents() ==
+                      List(Heard("Single", {{"A", 5}}), Heard("Pair", {{"A", 20}, {"B", 21}})));
+            }
+            disconnect();
+        }
+    }
+}
+
+TEST_CASE_FIXTURE(VersionedMovie,
+                  "a source whose interface's registration cannot be read for sure is refused") {
+    // A marshaler may read such a registration all the same, and call by the newer version.
+    const std::pair<std::string, std::function<void(VersionedEvents&)>> rows[] = {
+        {"a version of another type",
+         [](VersionedEvents& v) { v.SetRegistration(L"Version", REG_EXPAND_SZ, L"1.2"); }},
+        {"a library of another type",
+         [](VersionedEvents& v) {
+             v.SetRegistration(nullptr, REG_EXPAND_SZ, VersionedEvents::LibraryText());
+         }},
+        {"a version followed by a space",
+         [](VersionedEvents& v) { v.SetRegistration(L"Version", REG_SZ, L"1.2 "); }},
+    };
+    int registered = 0;
+    for (const auto& [what, misread] : rows) {
+        misread(versions);
+        for (const Where where : Everywhere) {
+            CAPTURE(what);
+            CAPTURE(static_cast<int>(where));
+            OtherApartment apartment;
+            CHECK(connect(where, apartment).answered == E_NOINTERFACE);
+            disconnect();
+        }
+        // The newer is registered again, as it was.
+        newer = versions.Register(path("newer" + std::to_string(++registered) + ".tlb"), 2,
+                                  {single, pair});
+    }
+}
+
+TEST_CASE_FIXTURE(VersionedMovie,
+                  "a method that only the registered version has, of an ID of the source's own, "
+                  "is refused") {
     // Its events would be heard as Single, and Single's as Clash.
-    const InterfacePtr<ITypeInfo> newer =
-        versions.Register(path("newer.tlb"), 2, {single, {L"Clash", 1, FirstOffset + 4, 2}});
-    for (const bool handedOn : {false, true}) {
-        CAPTURE(handedOn);
+    newer = versions.Register(path("clashing.tlb"), 2, {single, {L"Clash", 1, FirstOffset + 4, 2}});
+    for (const Where where : {Where::Here, Where::HandedOn}) {
+        CAPTURE(static_cast<int>(where));
         OtherApartment apartment;
-        InterfacePtr<DescribedSource> here, elsewhere;
-        *here.Receive() = new DescribedSource(older);
-        *elsewhere.Receive() = new DescribedSource(newer);
-        if (handedOn)
-            HandOn(*here, *elsewhere, apartment, VersionedEvents::InterfaceId);
-        described = fromCom(Dispatch(here.Get()));
-        described.set("EventsHandler", listener.object);
-        CHECK((handedOn ? *elsewhere : *here).answered == E_NOINTERFACE);
-        CHECK(FailureOf(described) == NoFailure);
-        described.set("EventsHandler", Value());
-        described = {};
+        CHECK(connect(where, apartment).answered == E_NOINTERFACE);
+        disconnect();
     }
 }
 
