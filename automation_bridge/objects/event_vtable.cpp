@@ -572,7 +572,15 @@ bool ReadText(HKEY key, const wchar_t* name, std::span<wchar_t> text) {
     return true;
 }
 
-// A version as a registration writes it: major and minor, in hexadecimal, with a dot between.
+// Whether two texts are the same but for case, as the names of keys are.
+bool IsSameName(const wchar_t* one, const wchar_t* other) {
+    constexpr BOOL IgnoringCase = TRUE;
+    return CompareStringOrdinal(one, -1, other, -1, IgnoringCase) == CSTR_EQUAL;
+}
+
+// A version as a registration writes it: major and minor, in hexadecimal, with a dot between, and
+// nothing else. A marshaler may take the text itself as the name of the version's key, which
+// another spelling of the same numbers, such as "01.02", does not name.
 std::optional<std::pair<WORD, WORD>> VersionOf(const wchar_t* text) {
     constexpr int Hexadecimal = 16;
     constexpr unsigned long Most = 0xFFFF;
@@ -583,6 +591,10 @@ std::optional<std::pair<WORD, WORD>> VersionOf(const wchar_t* text) {
     const wchar_t* const minorText = end + 1;
     const unsigned long minor = std::wcstoul(minorText, &end, Hexadecimal);
     if (end == minorText || *end != L'\0' || minor > Most)
+        return {};
+    wchar_t written[std::size(L"FFFF.FFFF")];
+    std::swprintf(written, std::size(written), L"%lx.%lx", major, minor);
+    if (!IsSameName(written, text))
         return {};
     return std::pair(static_cast<WORD>(major), static_cast<WORD>(minor));
 }
@@ -608,8 +620,12 @@ std::optional<ComPtr<ITypeLib>> LibraryNamedBy(const IID& iid) {
     wchar_t libraryText[GuidLength + 1];
     wchar_t versionText[VersionLength + 1];
     TLIBATTR library{};
+    // Only the GUID as StringFromGUID2 writes it names the library's key: CLSIDFromString also
+    // takes a ProgID.
+    wchar_t written[GuidLength];
     if (!ReadText(key.Get(), nullptr, libraryText) ||
         FAILED(CLSIDFromString(libraryText, &library.guid)) ||
+        !StringFromGUID2(library.guid, written, GuidLength) || !IsSameName(written, libraryText) ||
         !ReadText(key.Get(), L"Version", versionText))
         return {};
     const auto version = VersionOf(versionText);

@@ -248,6 +248,8 @@ std::wstring TextOf(const GUID& guid) {
     return text;
 }
 
+constexpr const wchar_t* VersionedProgId = L"Versioned.Library";
+
 std::wstring InterfaceKey() {
     return L"Interface\\" + TextOf(VersionedEvents::InterfaceId);
 }
@@ -258,6 +260,7 @@ VersionedEvents::~VersionedEvents() {
     for (const WORD minor : registered)
         UnRegisterTypeLib(VersionedLibraryId, 1, minor, LOCALE_NEUTRAL, SYS_WIN32);
     RegDeleteTreeW(HKEY_CLASSES_ROOT, InterfaceKey().c_str());
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, VersionedProgId);
 }
 
 std::wstring VersionedEvents::LibraryText() {
@@ -268,6 +271,14 @@ void VersionedEvents::SetRegistration(const wchar_t* name, DWORD type, const std
     const std::wstring key = InterfaceKey() + L"\\TypeLib";
     REQUIRE(RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), name, type, text.c_str(),
                             (text.size() + 1) * sizeof(wchar_t)) == ERROR_SUCCESS);
+}
+
+void VersionedEvents::NameByProgId() {
+    const std::wstring key = std::wstring(VersionedProgId) + L"\\CLSID";
+    const std::wstring library = LibraryText();
+    REQUIRE(RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, library.c_str(),
+                            (library.size() + 1) * sizeof(wchar_t)) == ERROR_SUCCESS);
+    SetRegistration(nullptr, REG_SZ, VersionedProgId);
 }
 
 void VersionedEvents::LoseFile(WORD minor) {

@@ -75,6 +75,9 @@ public:
     // The value of that name (the default one where null) of the interface's own registration of
     // its library is this text, of this type.
     void SetRegistration(const wchar_t* name, DWORD type, const std::wstring& text);
+    // The interface's own registration names its library by a name whose CLSID is the library's
+    // GUID, as CLSIDFromString reads it.
+    void NameByProgId();
     // The registration of version 1.`minor` names a file that is not there, as one does that a
     // removal left behind.
     void LoseFile(WORD minor);

@@ -1,7 +1,9 @@
 // Events that a source fires through its own interface's vtable, in this process and from another.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cwctype>
 #include <functional>
 #include <optional>
 #include <set>
@@ -1119,25 +1121,45 @@ TEST_CASE_FIXTURE(VersionedMovie,
 
 TEST_CASE_FIXTURE(VersionedMovie,
                   "a source whose interface's registration cannot be read for sure is refused") {
-    // A marshaler may read such a registration all the same, and call by the newer version.
-    const std::pair<std::string, std::function<void(VersionedEvents&)>> rows[] = {
+    // A marshaler may read such a registration all the same, and call by the newer version; or
+    // take the text itself as the name of the version's key, which may be another version's.
+    struct Row {
+        std::string what;
+        std::function<void(VersionedEvents&)> change;
+        HRESULT answer;
+    };
+    std::wstring lowerCase = VersionedEvents::LibraryText();
+    std::ranges::transform(lowerCase, lowerCase.begin(), towlower);
+    const Row rows[] = {
         {"a version of another type",
-         [](VersionedEvents& v) { v.SetRegistration(L"Version", REG_EXPAND_SZ, L"1.2"); }},
+         [](VersionedEvents& v) { v.SetRegistration(L"Version", REG_EXPAND_SZ, L"1.2"); },
+         E_NOINTERFACE},
         {"a library of another type",
          [](VersionedEvents& v) {
              v.SetRegistration(nullptr, REG_EXPAND_SZ, VersionedEvents::LibraryText());
-         }},
+         },
+         E_NOINTERFACE},
         {"a version followed by a space",
-         [](VersionedEvents& v) { v.SetRegistration(L"Version", REG_SZ, L"1.2 "); }},
+         [](VersionedEvents& v) { v.SetRegistration(L"Version", REG_SZ, L"1.2 "); }, E_NOINTERFACE},
+        {"a version after a space",
+         [](VersionedEvents& v) { v.SetRegistration(L"Version", REG_SZ, L" 1.2"); }, E_NOINTERFACE},
+        {"a version of leading zeros",
+         [](VersionedEvents& v) { v.SetRegistration(L"Version", REG_SZ, L"01.02"); },
+         E_NOINTERFACE},
+        {"a library by a name of its GUID's", [](VersionedEvents& v) { v.NameByProgId(); },
+         E_NOINTERFACE},
+        // Keys are found whatever the case of their names.
+        {"a library in lower case",
+         [&](VersionedEvents& v) { v.SetRegistration(nullptr, REG_SZ, lowerCase); }, S_OK},
     };
     int registered = 0;
-    for (const auto& [what, misread] : rows) {
-        misread(versions);
+    for (const Row& row : rows) {
+        row.change(versions);
         for (const Where where : Everywhere) {
-            CAPTURE(what);
+            CAPTURE(row.what);
             CAPTURE(static_cast<int>(where));
             OtherApartment apartment;
-            CHECK(connect(where, apartment).answered == E_NOINTERFACE);
+            CHECK(connect(where, apartment).answered == row.answer);
             disconnect();
         }
         // The newer is registered again, as it was.
