@@ -599,6 +599,50 @@ std::optional<std::pair<WORD, WORD>> VersionOf(const wchar_t* text) {
     return std::pair(static_cast<WORD>(major), static_cast<WORD>(minor));
 }
 
+// The file that the registration of the library's version names for this machine's 32-bit
+// programs, found as a marshaler finds it: by the texts of the interface's registration themselves,
+// and read in the ANSI code page. Empty where there is no such registration; none where it cannot
+// be read, or where the name does not come back whole from the ANSI code page, since the marshaler
+// would open another file.
+std::optional<std::wstring> FileNamedBy(const wchar_t* libraryText, const wchar_t* versionText) {
+    const std::wstring name =
+        std::wstring(L"TypeLib\\") + libraryText + L"\\" + versionText + L"\\0\\win32";
+    HKEY opened = nullptr;
+    const LSTATUS status =
+        RegOpenKeyExW(HKEY_CLASSES_ROOT, name.c_str(), 0, KEY_QUERY_VALUE, &opened);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return std::wstring();
+    if (status != ERROR_SUCCESS)
+        return {};
+    const OwnedRegistryKey key(opened);
+    wchar_t file[MAX_PATH + 1];
+    if (!ReadText(key.Get(), nullptr, file) || !*file)
+        return {};
+    char ansi[MAX_PATH * 2];
+    wchar_t back[MAX_PATH + 1];
+    const int ansiBytes =
+        WideCharToMultiByte(CP_ACP, 0, file, -1, ansi, std::size(ansi), nullptr, nullptr);
+    if (ansiBytes == 0 ||
+        MultiByteToWideChar(CP_ACP, 0, ansi, ansiBytes, back, std::size(back)) == 0 ||
+        std::wcscmp(back, file) != 0)
+        return {};
+    return std::wstring(file);
+}
+
+// The library in the file, which a marshaler takes whatever it holds: none where it cannot be
+// loaded, or it is not the library of the GUID and version that name it.
+std::optional<ComPtr<ITypeLib>> LibraryIn(const std::wstring& file, const TLIBATTR& named) {
+    ComPtr<ITypeLib> library;
+    if (FAILED(LoadTypeLibEx(file.c_str(), REGKIND_NONE, library.Receive())))
+        return {};
+    const CTLibAttr attributes(*library);
+    if (!attributes || attributes->guid != named.guid ||
+        attributes->wMajorVerNum != named.wMajorVerNum ||
+        attributes->wMinorVerNum != named.wMinorVerNum)
+        return {};
+    return library;
+}
+
 // The library that the interface's own registration names, of the version that it names: the one
 // that the marshaler registered for the interface lays out the calls by, whatever library a
 // description of the interface is in. Empty where the interface names no library here; none where
@@ -633,7 +677,12 @@ std::optional<ComPtr<ITypeLib>> LibraryNamedBy(const IID& iid) {
         return {};
     std::tie(library.wMajorVerNum, library.wMinorVerNum) = *version;
     library.lcid = LOCALE_NEUTRAL;
-    return RegisteredLibraryOf(library);
+    const auto file = FileNamedBy(libraryText, versionText);
+    if (!file)
+        return {};
+    if (file->empty())
+        return RegisteredLibraryOf(library);
+    return LibraryIn(*file, library);
 }
 
 // The attributes of the description's own library; none where a read of the library or of its

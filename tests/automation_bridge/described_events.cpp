@@ -281,23 +281,25 @@ void VersionedEvents::NameByProgId() {
     SetRegistration(nullptr, REG_SZ, VersionedProgId);
 }
 
-void VersionedEvents::LoseFile(WORD minor) {
+void VersionedEvents::SetFile(WORD minor, const std::wstring& path) {
     wchar_t version[8];
     std::swprintf(version, std::size(version), L"1.%x", minor);
     const std::wstring key = L"TypeLib\\" + LibraryText() + L"\\" + version + L"\\0\\win32";
-    const std::wstring missing = L"C:\\no such folder\\versioned.tlb";
-    REQUIRE(RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, missing.c_str(),
-                            (missing.size() + 1) * sizeof(wchar_t)) == ERROR_SUCCESS);
+    REQUIRE(RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, path.c_str(),
+                            (path.size() + 1) * sizeof(wchar_t)) == ERROR_SUCCESS);
 }
 
-InterfacePtr<ITypeInfo> VersionedEvents::Register(const std::string& file, WORD minor,
-                                                  const std::vector<DescribedMethod>& methods) {
-    const std::wstring path(file.begin(), file.end());
+void VersionedEvents::LoseFile(WORD minor) {
+    SetFile(minor, L"C:\\no such folder\\versioned.tlb");
+}
+
+void VersionedEvents::Save(const std::wstring& path, WORD major, WORD minor,
+                           const std::vector<DescribedMethod>& methods) {
     InterfacePtr<ICreateTypeLib2> library;
     REQUIRE(CreateTypeLib2(SYS_WIN32, path.c_str(), library.Receive()) == S_OK);
     library->SetGuid(VersionedLibraryId);
     library->SetName(const_cast<LPOLESTR>(L"Versioned"));
-    library->SetVersion(1, minor);
+    library->SetVersion(major, minor);
     library->SetLcid(LOCALE_NEUTRAL);
 
     InterfacePtr<ITypeLib> stdole;
@@ -314,9 +316,12 @@ InterfacePtr<ITypeInfo> VersionedEvents::Register(const std::string& file, WORD 
     REQUIRE(events->AddImplType(0, base) == S_OK);
     AddMethods(*events, methods, {0});
     REQUIRE(library->SaveAllChanges() == S_OK);
-    events.Reset();
-    library.Reset();
+}
 
+InterfacePtr<ITypeInfo> VersionedEvents::Register(const std::string& file, WORD minor,
+                                                  const std::vector<DescribedMethod>& methods) {
+    const std::wstring path(file.begin(), file.end());
+    Save(path, 1, minor, methods);
     InterfacePtr<ITypeLib> saved;
     REQUIRE(LoadTypeLibEx(path.c_str(), REGKIND_NONE, saved.Receive()) == S_OK);
     REQUIRE(RegisterTypeLib(saved.Get(), const_cast<OLECHAR*>(path.c_str()), nullptr) == S_OK);

@@ -78,6 +78,11 @@ public:
     // The interface's own registration names its library by a name whose CLSID is the library's
     // GUID, as CLSIDFromString reads it.
     void NameByProgId();
+    // Saves version `major`.`minor` to the file, registering nothing.
+    static void Save(const std::wstring& path, WORD major, WORD minor,
+                     const std::vector<DescribedMethod>& methods);
+    // The registration of version 1.`minor` names this file.
+    void SetFile(WORD minor, const std::wstring& path);
     // The registration of version 1.`minor` names a file that is not there, as one does that a
     // removal left behind.
     void LoseFile(WORD minor);

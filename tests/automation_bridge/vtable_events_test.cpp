@@ -1128,6 +1128,9 @@ TEST_CASE_FIXTURE(VersionedMovie,
         std::function<void(VersionedEvents&)> change;
         HRESULT answer;
     };
+    const std::string scratch = path();
+    const std::wstring folder(scratch.begin(), scratch.end());
+    const DescribedMethod third = {L"Third", 3, FirstOffset + 8, 1};
     std::wstring lowerCase = VersionedEvents::LibraryText();
     std::ranges::transform(lowerCase, lowerCase.begin(), towlower);
     const Row rows[] = {
@@ -1147,6 +1150,22 @@ TEST_CASE_FIXTURE(VersionedMovie,
          [](VersionedEvents& v) { v.SetRegistration(L"Version", REG_SZ, L"01.02"); },
          E_NOINTERFACE},
         {"a library by a name of its GUID's", [](VersionedEvents& v) { v.NameByProgId(); },
+         E_NOINTERFACE},
+        // The marshaler takes the file itself, whatever library it holds.
+        {"a file of another version",
+         [&](VersionedEvents& v) {
+             const std::wstring file = folder + L"major2.tlb";
+             VersionedEvents::Save(file, 2, 0, {single, pair, third});
+             v.SetFile(2, file);
+         },
+         E_NOINTERFACE},
+        // The marshaler reads the file's name in the ANSI code page, and opens another.
+        {"a file whose name the ANSI code page does not hold",
+         [&](VersionedEvents& v) {
+             const std::wstring file = folder + L"wide\uFF12.tlb";
+             VersionedEvents::Save(file, 1, 2, {single, pair});
+             v.SetFile(2, file);
+         },
          E_NOINTERFACE},
         // Keys are found whatever the case of their names.
         {"a library in lower case",
