@@ -645,8 +645,9 @@ std::optional<ComPtr<ITypeLib>> LibraryIn(const std::wstring& file, const TLIBAT
 
 // The library that the interface's own registration names, of the version that it names: the one
 // that the marshaler registered for the interface lays out the calls by, whatever library a
-// description of the interface is in. Empty where the interface names no library here; none where
-// its registration cannot be read or does not hold together.
+// description of the interface is in. It is taken from the file that the version's registration
+// names, where there is one, as the marshaler takes it. Empty where the interface names no library
+// here; none where its registration cannot be read or does not hold together.
 std::optional<ComPtr<ITypeLib>> LibraryNamedBy(const IID& iid) {
     constexpr int GuidLength = 39;  // with its braces and its null
     wchar_t iidText[GuidLength];
