@@ -486,17 +486,19 @@ std::optional<std::vector<std::optional<CEventVtable::Method>>> SlotsOf(
     return described;
 }
 
-// Whether the methods that both have, the first ones, are each at the same slot and take the same
-// bytes. Either may have more after them: a source in another apartment may be built with another
-// minor version of the interface than the one registered here, by which the stub calls. An older
-// one calls only the methods that it knows; a newer one's proxy has only the registered ones.
-bool BeginWithSameBytes(const std::vector<std::optional<CEventVtable::Method>>& one,
-                        const std::vector<std::optional<CEventVtable::Method>>& other) {
+// Whether the methods that both tables have, the first ones, are each at the same slot and alike as
+// `alike` says of the two. Either may have more after them: a source may be built with another
+// minor version of the interface than the one registered here, by which a stub calls. An older one
+// calls only the methods that it knows; a newer one adds its methods after the registered ones,
+// which are all that the stub calls.
+template <class Alike>
+bool BeginAlike(const std::vector<std::optional<CEventVtable::Method>>& one,
+                const std::vector<std::optional<CEventVtable::Method>>& other, const Alike& alike) {
     const std::size_t common = std::min(one.size(), other.size());
     return std::ranges::equal(one | std::views::take(common), other | std::views::take(common),
-                              [](const auto& first, const auto& second) {
+                              [&](const auto& first, const auto& second) {
                                   return first.has_value() == second.has_value() &&
-                                         (!first || first->stackBytes == second->stackBytes);
+                                         (!first || alike(*first, *second));
                               });
 }
 
@@ -517,21 +519,6 @@ bool IsLike(const CEventVtable::Method& one, const CEventVtable::Method& other) 
            std::ranges::equal(one.outputs, other.outputs, isLike) &&
            one.result.has_value() == other.result.has_value() &&
            (!one.result || IsLike(*one.result, *other.result));
-}
-
-// Whether the methods that both the table and the registered description have, the first ones,
-// are each at the same slot, called and delivered alike. Either may have more after them: a source
-// here may be built with a newer minor version of the interface, which adds its methods after the
-// registered ones, which are all that the stub calls, or with an older one, which calls only the
-// methods that it knows.
-bool BeginsAlike(const std::vector<std::optional<CEventVtable::Method>>& table,
-                 const std::vector<std::optional<CEventVtable::Method>>& registered) {
-    const std::size_t common = std::min(table.size(), registered.size());
-    return std::ranges::equal(
-        registered | std::views::take(common), table | std::views::take(common),
-        [](const auto& stub, const auto& own) {
-            return stub.has_value() == own.has_value() && (!stub || IsLike(*stub, *own));
-        });
 }
 
 // Whether the object is in another apartment, or another process, and is called through a proxy.
@@ -556,6 +543,19 @@ std::optional<ComPtr<ITypeLib>> RegisteredLibraryOf(const TLIBATTR& library) {
             return {};
     }
     return ComPtr<ITypeLib>();
+}
+
+// The key of that name under HKEY_CLASSES_ROOT, opened for reading its values. Empty where it is
+// not there; none where it cannot be opened otherwise.
+std::optional<OwnedRegistryKey> ClassesKey(const std::wstring& name) {
+    HKEY opened = nullptr;
+    const LSTATUS status =
+        RegOpenKeyExW(HKEY_CLASSES_ROOT, name.c_str(), 0, KEY_QUERY_VALUE, &opened);
+    if (status == ERROR_FILE_NOT_FOUND)
+        return OwnedRegistryKey();
+    if (status != ERROR_SUCCESS)
+        return {};
+    return OwnedRegistryKey(opened);
 }
 
 // A text value of the key, ended by a null, which the value itself may lack: the text holds one
@@ -605,18 +605,14 @@ std::optional<std::pair<WORD, WORD>> VersionOf(const wchar_t* text) {
 // be read, or where the name does not come back whole from the ANSI code page, since the marshaler
 // would open another file.
 std::optional<std::wstring> FileNamedBy(const wchar_t* libraryText, const wchar_t* versionText) {
-    const std::wstring name =
-        std::wstring(L"TypeLib\\") + libraryText + L"\\" + versionText + L"\\0\\win32";
-    HKEY opened = nullptr;
-    const LSTATUS status =
-        RegOpenKeyExW(HKEY_CLASSES_ROOT, name.c_str(), 0, KEY_QUERY_VALUE, &opened);
-    if (status == ERROR_FILE_NOT_FOUND)
-        return std::wstring();
-    if (status != ERROR_SUCCESS)
+    const auto key =
+        ClassesKey(std::wstring(L"TypeLib\\") + libraryText + L"\\" + versionText + L"\\0\\win32");
+    if (!key)
         return {};
-    const OwnedRegistryKey key(opened);
+    if (!*key)
+        return std::wstring();
     wchar_t file[MAX_PATH + 1];
-    if (!ReadText(key.Get(), nullptr, file) || !*file)
+    if (!ReadText(key->Get(), nullptr, file) || !*file)
         return {};
     char ansi[MAX_PATH * 2];
     wchar_t back[MAX_PATH + 1];
@@ -652,15 +648,11 @@ std::optional<ComPtr<ITypeLib>> LibraryNamedBy(const IID& iid) {
     constexpr int GuidLength = 39;  // with its braces and its null
     wchar_t iidText[GuidLength];
     StringFromGUID2(iid, iidText, GuidLength);
-    const std::wstring name = std::wstring(L"Interface\\") + iidText + L"\\TypeLib";
-    HKEY opened = nullptr;
-    const LSTATUS status =
-        RegOpenKeyExW(HKEY_CLASSES_ROOT, name.c_str(), 0, KEY_QUERY_VALUE, &opened);
-    if (status == ERROR_FILE_NOT_FOUND)
-        return ComPtr<ITypeLib>();
-    if (status != ERROR_SUCCESS)
+    const auto key = ClassesKey(std::wstring(L"Interface\\") + iidText + L"\\TypeLib");
+    if (!key)
         return {};
-    const OwnedRegistryKey key(opened);
+    if (!*key)
+        return ComPtr<ITypeLib>();
     constexpr int VersionLength = 16;
     wchar_t libraryText[GuidLength + 1];
     wchar_t versionText[VersionLength + 1];
@@ -668,10 +660,10 @@ std::optional<ComPtr<ITypeLib>> LibraryNamedBy(const IID& iid) {
     // Only the GUID as StringFromGUID2 writes it names the library's key: CLSIDFromString also
     // takes a ProgID.
     wchar_t written[GuidLength];
-    if (!ReadText(key.Get(), nullptr, libraryText) ||
+    if (!ReadText(key->Get(), nullptr, libraryText) ||
         FAILED(CLSIDFromString(libraryText, &library.guid)) ||
         !StringFromGUID2(library.guid, written, GuidLength) || !IsSameName(written, libraryText) ||
-        !ReadText(key.Get(), L"Version", versionText))
+        !ReadText(key->Get(), L"Version", versionText))
         return {};
     const auto version = VersionOf(versionText);
     if (!version)
@@ -777,7 +769,10 @@ std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, const CSourceD
     if (source.IsRegistered() && !IsPureDispinterface(source.Own().Attributes())) {
         const auto own = SlotsOf(VtableSideOf(source.Own()), entries.size(),
                                  [](ITypeInfo&, const FUNCDESC&) { return true; });
-        if (!own || !BeginWithSameBytes(*own, *described))
+        const auto takeSameBytes = [](const Method& first, const Method& second) {
+            return first.stackBytes == second.stackBytes;
+        };
+        if (!own || !BeginAlike(*own, *described, takeSameBytes))
             return {};
     }
     // A stub calls every method that the registered description has. Where that is a newer minor
@@ -796,7 +791,10 @@ std::unique_ptr<CEventVtable> CEventVtable::Make(IDispatch& sink, const CSourceD
                                       return method.oVft / SlotBytes < ownSlots ||
                                              (!isOwnId(method.memid) && event(type, method));
                                   });
-        if (!registered || !BeginsAlike(*described, *registered))
+        const auto isLike = [](const Method& first, const Method& second) {
+            return IsLike(first, second);
+        };
+        if (!registered || !BeginAlike(*described, *registered, isLike))
             return {};
         if (registered->size() > ownSlots)
             described->insert(described->end(),
