@@ -128,6 +128,25 @@ void AddMethods(ICreateTypeInfo& events, const std::vector<DescribedMethod>& met
     }
 }
 
+// An interface of IDispatch's, of that name and IID, in the library, which a marshaler of the
+// library serves and of which the bridge chooses a source.
+InterfacePtr<ICreateTypeInfo> AddEventsInterface(ICreateTypeLib2& library, const wchar_t* name,
+                                                 const IID& iid) {
+    InterfacePtr<ITypeLib> stdole;
+    REQUIRE(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, stdole.Receive()) == S_OK);
+    InterfacePtr<ITypeInfo> dispatch;
+    REQUIRE(stdole->GetTypeInfoOfGuid(IID_IDispatch, dispatch.Receive()) == S_OK);
+    InterfacePtr<ICreateTypeInfo> events;
+    REQUIRE(library.CreateTypeInfo(const_cast<LPOLESTR>(name), TKIND_INTERFACE, events.Receive()) ==
+            S_OK);
+    events->SetGuid(iid);
+    events->SetTypeFlags(TYPEFLAG_FDISPATCHABLE | TYPEFLAG_FOLEAUTOMATION);
+    HREFTYPE base = 0;
+    REQUIRE(events->AddRefTypeInfo(dispatch.Get(), &base) == S_OK);
+    REQUIRE(events->AddImplType(0, base) == S_OK);
+    return events;
+}
+
 constexpr GUID VersionedLibraryId = "7A3B0F14-5C1D-4E6F-8A90-B1C2D3E4F506"_guid;
 
 }  // namespace
@@ -140,18 +159,8 @@ InterfacePtr<ITypeInfo> SavedEventsInterface(const std::string& file,
     library->SetGuid("7A3B0F11-5C1D-4E6F-8A90-B1C2D3E4F506"_guid);
     library->SetName(const_cast<LPOLESTR>(L"Described"));
 
-    InterfacePtr<ITypeLib> stdole;
-    REQUIRE(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, stdole.Receive()) == S_OK);
-    InterfacePtr<ITypeInfo> dispatch;
-    REQUIRE(stdole->GetTypeInfoOfGuid(IID_IDispatch, dispatch.Receive()) == S_OK);
-    InterfacePtr<ICreateTypeInfo> events;
-    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"IDescribedEvents"), TKIND_INTERFACE,
-                                    events.Receive()) == S_OK);
-    events->SetGuid(DescribedEventsId);
-    events->SetTypeFlags(TYPEFLAG_FDISPATCHABLE | TYPEFLAG_FOLEAUTOMATION);
-    HREFTYPE base = 0;
-    REQUIRE(events->AddRefTypeInfo(dispatch.Get(), &base) == S_OK);
-    REQUIRE(events->AddImplType(0, base) == S_OK);
+    InterfacePtr<ICreateTypeInfo> events =
+        AddEventsInterface(*library, L"IDescribedEvents", DescribedEventsId);
 
     // An alias that stands for itself.
     InterfacePtr<ICreateTypeInfo> endless;
@@ -302,18 +311,8 @@ void VersionedEvents::Save(const std::wstring& path, WORD major, WORD minor,
     library->SetVersion(major, minor);
     library->SetLcid(LOCALE_NEUTRAL);
 
-    InterfacePtr<ITypeLib> stdole;
-    REQUIRE(LoadRegTypeLib(IID_StdOle, 2, 0, LOCALE_NEUTRAL, stdole.Receive()) == S_OK);
-    InterfacePtr<ITypeInfo> dispatch;
-    REQUIRE(stdole->GetTypeInfoOfGuid(IID_IDispatch, dispatch.Receive()) == S_OK);
-    InterfacePtr<ICreateTypeInfo> events;
-    REQUIRE(library->CreateTypeInfo(const_cast<LPOLESTR>(L"IVersionedEvents"), TKIND_INTERFACE,
-                                    events.Receive()) == S_OK);
-    events->SetGuid(InterfaceId);
-    events->SetTypeFlags(TYPEFLAG_FDISPATCHABLE | TYPEFLAG_FOLEAUTOMATION);
-    HREFTYPE base = 0;
-    REQUIRE(events->AddRefTypeInfo(dispatch.Get(), &base) == S_OK);
-    REQUIRE(events->AddImplType(0, base) == S_OK);
+    const InterfacePtr<ICreateTypeInfo> events =
+        AddEventsInterface(*library, L"IVersionedEvents", InterfaceId);
     AddMethods(*events, methods, {0});
     REQUIRE(library->SaveAllChanges() == S_OK);
 }
